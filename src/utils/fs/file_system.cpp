@@ -1,0 +1,120 @@
+#include "utils/fs/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "utils/fs/linux_dirent.h"
+
+namespace zelvo_project_detector::utils::fs {
+
+namespace {
+
+constexpr std::size_t kListingBufferSize = 32 * 1024;
+
+/// A path with an embedded NUL would silently name a shorter path in every system call.
+bool is_usable_path(const std::string& path) {
+  return !path.empty() && path.find('\0') == std::string::npos;
+}
+
+/// Closes the descriptor on every return path.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+/// read(2) retrying on EINTR.
+ssize_t read_some(int fd, char* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+}  // namespace
+
+std::optional<FileType> stat_type(const std::string& path) {
+  struct stat st;
+  if (!is_usable_path(path) || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return linux_dirent::file_type_of_mode(st.st_mode);
+}
+
+std::optional<FileType> lstat_type(const std::string& path) {
+  struct stat st;
+  if (!is_usable_path(path) || ::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return linux_dirent::file_type_of_mode(st.st_mode);
+}
+
+std::optional<std::vector<DirEntry>> list_directory(const std::string& path) {
+  if (!is_usable_path(path)) return std::nullopt;
+  FileDescriptor dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) return std::nullopt;
+  std::unique_ptr<char[]> buffer(new char[kListingBufferSize]);
+  std::vector<DirEntry> entries;
+  for (;;) {
+    long filled = linux_dirent::read_records(dir.get(), buffer.get(), kListingBufferSize);
+    if (filled < 0) return std::nullopt;
+    if (filled == 0) return entries;
+    std::size_t pos = 0;
+    while (std::size_t length = linux_dirent::record_length(buffer.get() + pos, filled - pos)) {
+      const char* record = buffer.get() + pos;
+      pos += length;
+      const char* name = record + linux_dirent::kNameOffset;
+      if (linux_dirent::is_dot_or_dot_dot(name)) continue;
+      unsigned char type = static_cast<unsigned char>(record[linux_dirent::kTypeOffset]);
+      if (type == DT_UNKNOWN) {
+        struct stat st;
+        if (::fstatat(dir.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        entries.push_back({name, linux_dirent::file_type_of_mode(st.st_mode)});
+      } else {
+        entries.push_back({name, linux_dirent::file_type_of_dirent_type(type)});
+      }
+    }
+  }
+}
+
+std::optional<std::string> read_regular_file(const std::string& path) {
+  if (!is_usable_path(path)) return std::nullopt;
+  // O_NONBLOCK: opening a FIFO without a writer would otherwise wait for one.
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (file.get() < 0) return std::nullopt;
+  struct stat st;
+  if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  // The size is a hint only: the file may grow or shrink while it is read, and some files
+  // (under /proc) report 0 yet have content; reading goes on until read() says the end.
+  std::string content(static_cast<std::size_t>(st.st_size), '\0');
+  std::size_t used = 0;
+  for (;;) {
+    if (used == content.size()) {
+      char more[4096];
+      ssize_t n = read_some(file.get(), more, sizeof more);
+      if (n < 0) return std::nullopt;
+      if (n == 0) return content;
+      content.append(more, static_cast<std::size_t>(n));
+      used += static_cast<std::size_t>(n);
+      continue;
+    }
+    ssize_t n = read_some(file.get(), content.data() + used, content.size() - used);
+    if (n < 0) return std::nullopt;
+    if (n == 0) {
+      content.resize(used);
+      return content;
+    }
+    used += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace zelvo_project_detector::utils::fs

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelvo_project_detector::utils::fs {
+
+/// The kind of a file-system entry; `Other` covers FIFOs, sockets and devices.
+enum class FileType : std::uint8_t { Regular, Directory, Symlink, Other };
+
+/// The type of `path` following symbolic links; nullopt when the query fails (missing, no
+/// permission, a dangling link): stat_type("/etc") == FileType::Directory.
+std::optional<FileType> stat_type(const std::string& path);
+
+/// The type of `path` itself, so a link is `Symlink`; nullopt when the query fails (missing, no
+/// permission): lstat_type("/proc/self") == FileType::Symlink.
+std::optional<FileType> lstat_type(const std::string& path);
+
+/// One entry of a folder listing: its name (no folder part) and its own type (links not followed).
+struct DirEntry {
+  std::string name;
+  FileType type;
+};
+
+/// The entries of the folder `path` (a link to a folder is followed), one level, in the order the
+/// OS delivers them (never sorted), without "." and "..". Types come from the listing, and from
+/// lstat only where the listing gives none; an entry whose type cannot be learnt because it vanished
+/// is left out. nullopt when the folder cannot be opened or listed; an empty folder gives {}.
+std::optional<std::vector<DirEntry>> list_directory(const std::string& path);
+
+/// The whole content of `path` when it is a regular file (following links); nullopt when it is
+/// missing, unreadable, a directory, a FIFO, a socket or a device. An empty file gives "". Never
+/// blocks: the file is opened non-blocking and anything but a regular file is refused after fstat,
+/// before a byte is read.
+std::optional<std::string> read_regular_file(const std::string& path);
+
+}  // namespace zelvo_project_detector::utils::fs
