@@ -47,7 +47,7 @@ def region_codes(json_dir):
     return codes
 
 
-def rows(codes, per_row=12):
+def rows(codes, per_row=16):
     quoted = [f'"{c}"' for c in codes]
     return "\n".join("    " + ", ".join(quoted[i:i + per_row]) + ","
                      for i in range(0, len(quoted), per_row))
