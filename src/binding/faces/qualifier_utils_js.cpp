@@ -1,0 +1,71 @@
+// The JavaScript face of the qualifier analysis: QualifierUtils, static methods only.
+#include "binding/convert.h"
+#include "binding/faces.h"
+#include "utils/qualifier/utils_impl.h"
+
+namespace zelvo_project_detector::binding {
+
+const ClassInfo kQualifierUtilsClass{ClassId::QualifierUtils, "QualifierUtils", "QualifierUtils",
+                                     false, nullptr};
+
+namespace {
+
+namespace q = utils::qualifier;
+
+Result<napi_value> analyze_qualifier(napi_env env, const Args<1>& args) {
+  ZPD_TRY(std::string name, string_from_js(env, args.at[0]));
+  const std::vector<q::Qualifier> records = q::analyze_qualifier(name);
+  ZPD_TRY(napi_value array, new_array(env, records.size()));
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    ZPD_TRY(napi_value object, new_object(env));
+    ZPD_TRY(napi_value type, text_to_js(env, q::qualifier_type_name(records[i].type).data()));
+    ZPD_DO(set_field(env, object, "qualifierType", type));
+    ZPD_TRY(napi_value value, string_to_js(env, records[i].value));
+    ZPD_DO(set_field(env, object, "qualifierValue", value));
+    ZPD_DO(set_element(env, array, static_cast<std::uint32_t>(i), object));
+  }
+  return array;
+}
+
+template <bool (*Test)(std::string_view)>
+Result<napi_value> text_test(napi_env env, const Args<1>& args) {
+  ZPD_TRY(std::string value, string_from_js(env, args.at[0]));
+  return bool_to_js(env, Test(value));
+}
+
+Result<napi_value> is_mcc(napi_env env, const Args<1>& args) {
+  ZPD_TRY(std::uint32_t mcc, u32_from_js(env, args.at[0]));
+  return bool_to_js(env, q::is_mcc(mcc));
+}
+
+Result<napi_value> is_mnc(napi_env env, const Args<2>& args) {
+  ZPD_TRY(std::uint32_t mnc, u32_from_js(env, args.at[0]));
+  ZPD_TRY(std::uint32_t mcc, u32_from_js(env, args.at[1]));
+  return bool_to_js(env, q::is_mnc(mnc, mcc));
+}
+
+Result<napi_value> is_mnc_code(napi_env env, const Args<2>& args) {
+  ZPD_TRY(std::string code, string_from_js(env, args.at[0]));
+  ZPD_TRY(std::uint32_t mcc, u32_from_js(env, args.at[1]));
+  return bool_to_js(env, q::is_mnc_code(code, mcc));
+}
+
+constexpr MethodDef kRows[] = {
+    {"analyzeQualifier", &static_method<1, analyze_qualifier>, true},
+    {"isColorMode", &static_method<1, text_test<q::is_color_mode>>, true},
+    {"isDeviceType", &static_method<1, text_test<q::is_device_type>>, true},
+    {"isLanguageCode", &static_method<1, text_test<q::is_language_code>>, true},
+    {"isMcc", &static_method<1, is_mcc>, true},
+    {"isMccCode", &static_method<1, text_test<q::is_mcc_code>>, true},
+    {"isMnc", &static_method<2, is_mnc>, true},
+    {"isMncCode", &static_method<2, is_mnc_code>, true},
+    {"isOrientation", &static_method<1, text_test<q::is_orientation>>, true},
+    {"isRegionCode", &static_method<1, text_test<q::is_region_code>>, true},
+    {"isScreenDensity", &static_method<1, text_test<q::is_screen_density>>, true},
+};
+
+}  // namespace
+
+ZPD_CLASS_FACE(kQualifierUtilsFace, kQualifierUtilsClass, kRows);
+
+}  // namespace zelvo_project_detector::binding

@@ -1,0 +1,137 @@
+#include "binding/instance.h"
+
+#include <string>
+
+namespace zelvo_project_detector::binding {
+
+void retain(FinalizeRecord* record) { ++record->count; }
+
+void release(FinalizeRecord* record) {
+  if (--record->count == 0) delete record;
+}
+
+namespace {
+
+void finalize_state(napi_env env, void* data, void* /*hint*/) {
+  auto* state = static_cast<ThreadState*>(data);
+  for (napi_ref& ctor : state->constructors) {
+    if (ctor != nullptr) napi_delete_reference(env, ctor);
+  }
+  // Objects still wrapped at this point are never finalized: forget their entries.
+  for (auto& [address, entry] : state->wrapped) {
+    entry.record->alive = false;
+    release(entry.record);
+  }
+  delete state;
+}
+
+// Runs when the host collects a wrapped object (or tears the environment down).
+void finalize_native(napi_env env, void* data, void* hint) {
+  const auto* cls = static_cast<const ClassInfo*>(hint);
+  // Destroying the value releases the links it holds to its parents.
+  cls->destroy(data);
+  ThreadState* state = thread_state(env);
+  if (state == nullptr) return;
+  const auto it = state->wrapped.find(data);
+  if (it == state->wrapped.end()) return;
+  WrappedEntry entry = it->second;
+  state->wrapped.erase(it);
+  entry.record->alive = false;
+  if (entry.ref != nullptr) napi_delete_reference(env, entry.ref);
+  release(entry.record);
+}
+
+}  // namespace
+
+ThreadState* thread_state(napi_env env) {
+  void* data = nullptr;
+  if (napi_get_instance_data(env, &data) == napi_ok && data != nullptr) {
+    return static_cast<ThreadState*>(data);
+  }
+  auto* state = new ThreadState();
+  if (napi_set_instance_data(env, state, finalize_state, nullptr) != napi_ok) {
+    delete state;
+    return nullptr;
+  }
+  return state;
+}
+
+Result<napi_value> make_instance(napi_env env, const ClassInfo& cls, void* native) {
+  ThreadState* state = thread_state(env);
+  napi_ref ctor_ref = state != nullptr ? state->constructors[static_cast<std::size_t>(cls.id)] : nullptr;
+  if (ctor_ref == nullptr) {
+    cls.destroy(native);
+    return Error(Status::InvalidArg, std::string("Failed to get constructor of class `") + cls.js_name +
+                                         "` while converting a native value to JavaScript");
+  }
+  const std::string qualified = cls.qualified_name;
+  napi_value ctor = nullptr;
+  if (napi_status s = napi_get_reference_value(env, ctor_ref, &ctor); s != napi_ok || ctor == nullptr) {
+    cls.destroy(native);
+    return Error(s == napi_ok ? napi_generic_failure : s,
+                 "Failed to get constructor reference of class `" + qualified + "`");
+  }
+  napi_value instance = nullptr;
+  state->factory = true;
+  const napi_status constructed = napi_new_instance(env, ctor, 0, nullptr, &instance);
+  state->factory = false;
+  if (constructed != napi_ok) {
+    cls.destroy(native);
+    return Error(constructed, "Failed to construct class `" + qualified + "`");
+  }
+  napi_ref ref = nullptr;
+  const napi_status wrapped = napi_wrap(env, instance, native, finalize_native,
+                                        const_cast<ClassInfo*>(&cls), cls.is_parent ? &ref : nullptr);
+  if (wrapped != napi_ok) {
+    cls.destroy(native);
+    return Error(wrapped, "Failed to wrap native object of class `" + qualified + "`");
+  }
+  auto [it, inserted] = state->wrapped.try_emplace(native);
+  if (!inserted) {
+    // A stale entry for a reused address: its object is gone.
+    it->second.record->alive = false;
+    if (it->second.ref != nullptr) napi_delete_reference(env, it->second.ref);
+    release(it->second.record);
+  }
+  it->second = WrappedEntry{&cls, ref, new FinalizeRecord()};
+  return instance;
+}
+
+namespace {
+
+// The native object of `value` when it is a wrapped instance of `cls`, else nullptr.
+void* unwrap_checked(napi_env env, napi_value value, const ClassInfo& cls, napi_status* status) {
+  void* native = nullptr;
+  *status = napi_unwrap(env, value, &native);
+  if (*status != napi_ok) return nullptr;
+  const WrappedEntry* entry = find_wrapped(env, native);
+  if (entry == nullptr || entry->cls != &cls) {
+    *status = napi_invalid_arg;
+    return nullptr;
+  }
+  return native;
+}
+
+}  // namespace
+
+WrappedEntry* find_wrapped(napi_env env, const void* native) {
+  ThreadState* state = thread_state(env);
+  if (state == nullptr) return nullptr;
+  const auto it = state->wrapped.find(native);
+  return it == state->wrapped.end() ? nullptr : &it->second;
+}
+
+Result<void*> unwrap_this(napi_env env, napi_value value, const ClassInfo& cls) {
+  napi_status status;
+  if (void* native = unwrap_checked(env, value, cls, &status)) return native;
+  return Error(status, std::string("Failed to unwrap exclusive reference of `") + cls.js_name +
+                           "` type from napi value");
+}
+
+Result<void*> unwrap_argument(napi_env env, napi_value value, const ClassInfo& cls) {
+  napi_status status;
+  if (void* native = unwrap_checked(env, value, cls, &status)) return native;
+  return Error(status, std::string("Failed to recover `") + cls.js_name + "` type from napi value");
+}
+
+}  // namespace zelvo_project_detector::binding

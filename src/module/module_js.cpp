@@ -1,0 +1,60 @@
+// The JavaScript face of Module.
+#include "binding/build_profile_face.h"
+#include "binding/children.h"
+#include "binding/faces.h"
+#include "module/module.h"
+
+namespace zelvo_project_detector::binding {
+namespace {
+using module::Module;
+using Native = Linked<Module>;
+}  // namespace
+
+const ClassInfo kModuleClass{ClassId::Module, "Module", "zelvo_project_detector::module::Module",
+                             true, &destroy_native<Native>};
+
+namespace {
+
+Result<napi_value> create(napi_env env, const Args<2>& args) {
+  ZPD_TRY(ParentLink link, ParentLink::take(env, args.at[0], kProjectClass));
+  ZPD_TRY(std::string path, string_from_js(env, args.at[1]));
+  return child_to_js(env, std::move(link), module::make_module(path), kModuleClass);
+}
+
+Result<napi_value> find_all(napi_env env, const Args<1>& args) {
+  ZPD_TRY(ParentLink link, ParentLink::take(env, args.at[0], kProjectClass));
+  const auto& project = link.native<Linked<project::Project>>().value;
+  return children_to_js(env, link, module::find_all_modules(project), kModuleClass);
+}
+
+Result<napi_value> reload(napi_env env, const Args<1>& args) {
+  ZPD_TRY(Native * native, reload_target<Native>(env, args.at[0], kModuleClass));
+  project::reload_build_profile(native->value.build_profile, native->value.uri,
+                                project::ProfileLevel::Module);
+  return undefined_to_js(env);
+}
+
+Result<napi_value> get_module_name(napi_env env, Native& native, const Args<0>&) {
+  return string_to_js(env, native.value.module_name);
+}
+
+constexpr MethodDef kRows[] = {
+    {"create", &static_method<2, create>, true},
+    {"findAll", &static_method<1, find_all>, true},
+    {"getBuildProfileContent",
+     &instance_method<Native, kModuleClass, 0, get_build_profile_content<Native>>, false},
+    {"getBuildProfileUri", &instance_method<Native, kModuleClass, 0, get_build_profile_uri<Native>>,
+     false},
+    {"getModuleName", &instance_method<Native, kModuleClass, 0, get_module_name>, false},
+    {"getParsedBuildProfile",
+     &instance_method<Native, kModuleClass, 0, get_parsed_build_profile<Native>>, false},
+    {"getProject", &parent_getter<Native, kModuleClass>, false},
+    {"getUri", &instance_method<Native, kModuleClass, 0, get_uri<Native>>, false},
+    {"reload", &static_method<1, reload>, true},
+};
+
+}  // namespace
+
+ZPD_CLASS_FACE(kModuleFace, kModuleClass, kRows);
+
+}  // namespace zelvo_project_detector::binding

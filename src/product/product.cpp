@@ -1,0 +1,110 @@
+#include "product/product.h"
+
+#include "utils/path/path.h"
+#include "utils/unicode/utf8.h"
+
+namespace zelvo_project_detector::product {
+
+using utils::json::Value;
+using utils::uri::Uri;
+
+namespace {
+
+const Value* targets_of(const module::Module& module) {
+  const Value* targets = module.build_profile.parsed.find("targets");
+  return targets != nullptr && targets->is_array() ? targets : nullptr;
+}
+
+const Value* current_target(const Product& product, const module::Module& module) {
+  const Value* targets = targets_of(module);
+  if (targets == nullptr) return nullptr;
+  for (const Value& target : targets->as_array()) {
+    if (target_name(target) == product.name) return &target;
+  }
+  return nullptr;
+}
+
+// The folders a target lists under `section`.`list`, joined to the module folder and normalized,
+// or nothing when the list is missing or empty.
+std::optional<std::vector<std::string>> listed_folders(const Value& target, std::string_view section,
+                                                       std::string_view list,
+                                                       const std::string& module_folder) {
+  const Value* group = target.find(section);
+  const Value* entries = group != nullptr ? group->find(list) : nullptr;
+  if (entries == nullptr || !entries->is_array() || entries->as_array().empty()) return std::nullopt;
+  std::vector<std::string> folders;
+  for (const Value& entry : entries->as_array()) {
+    const std::string_view segment =
+        entry.is_string() ? std::string_view(entry.as_string()) : std::string_view();
+    folders.push_back(utils::unicode::to_valid_utf8(
+        utils::path::normalize(utils::path::join(module_folder, segment))));
+  }
+  return folders;
+}
+
+std::vector<Uri> uris_of(const std::vector<std::string>& folders) {
+  std::vector<Uri> uris;
+  uris.reserve(folders.size());
+  for (const std::string& folder : folders) uris.push_back(Uri::from_file_path(folder));
+  return uris;
+}
+
+}  // namespace
+
+std::string_view target_name(const Value& target) {
+  const Value* name = target.find("name");
+  return name != nullptr && name->is_string() ? std::string_view(name->as_string())
+                                              : std::string_view();
+}
+
+Value Product::current_target_config(const module::Module& module) const {
+  const Value* target = current_target(*this, module);
+  return target != nullptr ? *target : Value();
+}
+
+std::string_view Product::directory_segment() const {
+  return name == "default" ? std::string_view("main") : std::string_view(name);
+}
+
+std::vector<Uri> Product::source_directories(const module::Module& module) const {
+  const Value* target = current_target(*this, module);
+  if (target == nullptr) return {};
+  const std::string module_folder = module.uri.fs_path();
+  if (auto folders = listed_folders(*target, "source", "sourceRoots", module_folder)) {
+    return uris_of(*folders);
+  }
+  const std::string fallback =
+      utils::path::join(utils::path::join(module_folder, "src"), directory_segment());
+  return {Uri::from_file_path(utils::unicode::to_valid_utf8(fallback))};
+}
+
+std::optional<std::vector<std::string>> Product::listed_resource_folders(
+    const module::Module& module) const {
+  const Value* target = current_target(*this, module);
+  if (target == nullptr) return std::nullopt;
+  return listed_folders(*target, "resource", "directories", module.uri.fs_path());
+}
+
+std::string Product::default_resource_folder(const module::Module& module) const {
+  const std::string module_folder = module.uri.fs_path();
+  return utils::unicode::to_valid_utf8(utils::path::join(
+      utils::path::join(utils::path::join(module_folder, "src"), directory_segment()), "resources"));
+}
+
+std::vector<Uri> Product::resource_directories(const module::Module& module) const {
+  if (current_target(*this, module) == nullptr) return {};
+  if (auto folders = listed_resource_folders(module)) return uris_of(*folders);
+  return {Uri::from_file_path(default_resource_folder(module))};
+}
+
+std::vector<Product> find_all_products(const module::Module& module) {
+  std::vector<Product> products;
+  if (const Value* targets = targets_of(module)) {
+    for (const Value& target : targets->as_array()) {
+      products.push_back(Product{std::string(target_name(target))});
+    }
+  }
+  return products;
+}
+
+}  // namespace zelvo_project_detector::product

@@ -1,0 +1,56 @@
+// Shared test helpers: the add-on, temporary workspaces, garbage collection.
+import { createRequire } from 'node:module';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import v8 from 'node:v8';
+import vm from 'node:vm';
+
+const require = createRequire(import.meta.url);
+export const addon = require('../../index.js');
+
+v8.setFlagsFromString('--expose-gc');
+/** Collects garbage, letting finalizers run in between. */
+export const gc = vm.runInNewContext('gc');
+export async function collect(rounds = 4) {
+  for (let i = 0; i < rounds; i++) {
+    gc();
+    await new Promise((resolve) => setImmediate(resolve));
+  }
+}
+
+/** A fresh temporary folder, removed when the process exits. */
+export function tempDir(prefix = 'zpd-') {
+  const dir = fs.realpathSync(fs.mkdtempSync(path.join(os.tmpdir(), prefix)));
+  process.on('exit', () => fs.rmSync(dir, { recursive: true, force: true }));
+  return dir;
+}
+
+/** Writes a tree of files: { 'a/b.json': 'text', 'c/': null (a folder) }. */
+export function writeTree(root, tree) {
+  for (const [relative, content] of Object.entries(tree)) {
+    const target = path.join(root, relative);
+    if (relative.endsWith('/')) {
+      fs.mkdirSync(target, { recursive: true });
+    } else {
+      fs.mkdirSync(path.dirname(target), { recursive: true });
+      fs.writeFileSync(target, content);
+    }
+  }
+  return root;
+}
+
+export const fileUri = (p) => addon.Uri.file(p).toString();
+
+/** A detector for a folder given as a path. */
+export const detectorFor = (dir) => addon.ProjectDetector.create(fileUri(dir));
+
+/** Asserts that `fn` throws an Error with exactly this message (and code, when given). */
+export function throwsWith(assert, fn, message, code) {
+  assert.throws(fn, (error) => {
+    assert.ok(error instanceof Error, 'an Error');
+    assert.equal(error.message, message);
+    if (code !== undefined) assert.equal(error.code, code);
+    return true;
+  });
+}
