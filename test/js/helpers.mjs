@@ -54,3 +54,12 @@ export function throwsWith(assert, fn, message, code) {
     return true;
   });
 }
+
+/** The names in a folder in the order the OS lists them (readdirSync sorts them). */
+export function listingOrder(dir) {
+  const handle = fs.opendirSync(dir);
+  const names = [];
+  for (let entry = handle.readSync(); entry !== null; entry = handle.readSync()) names.push(entry.name);
+  handle.closeSync();
+  return names;
+}
