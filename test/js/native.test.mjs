@@ -38,11 +38,11 @@ test('C++ unit tests', { skip: hasCmake ? false : 'cmake is not installed' }, as
           const skipped = testcase.result === 'SKIPPED' || testcase.status === 'NOTRUN';
           await suite.test(name, { skip: skipped ? 'skipped by the C++ test' : false }, () => {
             const failures = (testcase.failures ?? []).map((f) => f.failure).join('\n');
-            assert.equal(failures, '', failures);
+            if (failures !== '') assert.fail(failures);
           });
         }
       }
-      assert.ok(result.ok, result.output.slice(-4000));
+      if (!result.ok) assert.fail(`${binary} failed:\n${result.output.slice(-2000)}`);
     });
   }
 });
