@@ -26,8 +26,9 @@ struct DirEntry {
 
 /// The entries of the folder `path` (a link to a folder is followed), one level, in the order the
 /// OS delivers them (never sorted), without "." and "..". Types come from the listing, and from
-/// lstat only where the listing gives none; an entry whose type cannot be learnt because it vanished
-/// is left out. nullopt when the folder cannot be opened or listed; an empty folder gives {}.
+/// lstat only where the listing gives none; an entry whose type cannot be learnt because it
+/// vanished is left out. nullopt when the folder cannot be opened or listed; an empty folder gives
+/// {}.
 std::optional<std::vector<DirEntry>> list_directory(const std::string& path);
 
 /// The whole content of `path` when it is a regular file (following links); nullopt when it is
