@@ -196,10 +196,15 @@ Value& Value::operator=(const Value& other) {
 
 Value& Value::operator=(Value&& other) noexcept {
   if (this == &other) return *this;
-  // `other` may live inside this value (v = std::move(v.array_[0])): detach it first.
-  Value held(std::move(other));
-  destroy();
-  take(std::move(held));
+  if (kind_ == Kind::Array || kind_ == Kind::Object) {
+    // `other` may live inside this value (v = std::move(element of v)): detach it first.
+    Value held(std::move(other));
+    destroy();
+    take(std::move(held));
+  } else {
+    destroy();
+    take(std::move(other));
+  }
   return *this;
 }
 
@@ -210,17 +215,19 @@ void Value::take(Value&& other) noexcept {
   switch (kind_) {
     case Kind::String:
       new (&string_) std::string(std::move(other.string_));
+      other.string_.~basic_string();
       break;
     case Kind::Array:
       new (&array_) Array(std::move(other.array_));
+      other.array_.~vector();
       break;
     case Kind::Object:
       new (&object_) Object(std::move(other.object_));
+      other.object_.~vector();
       break;
     default:
       copy_scalar(other);
   }
-  other.destroy();
   other.kind_ = Kind::Null;
   other.uint_ = 0;
 }
@@ -242,38 +249,51 @@ void Value::copy_scalar(const Value& other) noexcept {
 }
 
 void Value::destroy() noexcept {
-  if (kind_ == Kind::String) {
-    string_.~basic_string();
-    return;
-  }
-  if (kind_ != Kind::Array && kind_ != Kind::Object) return;
-  // Containers nested in this one are moved to a work list and released one at a time, each
-  // after its own nested containers have joined the list; so no destructor ever meets a
-  // non-empty nested container and the stack stays two frames deep at any nesting.
-  Array pending;
-  const auto detach_nested = [&pending](Value& parent) {
-    const auto detach = [&pending](Value& child) {
-      if ((child.kind_ == Kind::Array && !child.array_.empty()) ||
-          (child.kind_ == Kind::Object && !child.object_.empty())) {
-        pending.push_back(std::move(child));
-      }
-    };
-    if (parent.kind_ == Kind::Array) {
-      for (Value& element : parent.array_) detach(element);
-    } else if (parent.kind_ == Kind::Object) {
-      for (Member& member : parent.object_) detach(member.second);
+  switch (kind_) {
+    case Kind::String:
+      string_.~basic_string();
+      break;
+    case Kind::Array:
+    case Kind::Object: {
+      Array pending;
+      release_nested(*this, 0, pending);
+      while (!pending.empty()) {
+        Value next = std::move(pending.back());
+        pending.pop_back();
+        release_nested(next, 0, pending);
+      }  // `next` holds only scalars, strings and empty containers now: its destructor is flat
+      free_container();
+      break;
     }
-  };
-  detach_nested(*this);
-  while (!pending.empty()) {
-    Value next = std::move(pending.back());
-    pending.pop_back();
-    detach_nested(next);
+    default:
+      break;
   }
+}
+
+void Value::free_container() noexcept {
   if (kind_ == Kind::Array) {
     array_.~vector();
   } else {
     object_.~vector();
+  }
+}
+
+void Value::release_nested(Value& parent, int depth, Array& pending) noexcept {
+  const auto release = [depth, &pending](Value& child) {
+    if (child.kind_ != Kind::Array && child.kind_ != Kind::Object) return;
+    if (depth < kReleaseDepth) {
+      release_nested(child, depth + 1, pending);
+      child.free_container();
+      child.kind_ = Kind::Null;
+      child.uint_ = 0;
+    } else if (child.kind_ == Kind::Array ? !child.array_.empty() : !child.object_.empty()) {
+      pending.push_back(std::move(child));
+    }
+  };
+  if (parent.kind_ == Kind::Array) {
+    for (Value& element : parent.array_) release(element);
+  } else {
+    for (Member& member : parent.object_) release(member.second);
   }
 }
 

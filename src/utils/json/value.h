@@ -24,8 +24,8 @@ using Object = std::vector<Member>;
 /// that find() is a binary search and two equal objects hold their members in the same order.
 ///
 /// A tagged union of 40 bytes: scalars live inline, strings and containers in their own
-/// std::string / std::vector. Destroying a value does not recurse into nested containers, so
-/// even a value nested far deeper than the reader allows is released without deep recursion.
+/// std::string / std::vector. Destroying a value recurses only a few levels into nested
+/// containers, so even a value nested far deeper than the reader allows is released safely.
 class Value {
  public:
   enum class Kind : std::uint8_t { Null, Bool, Int, Uint, Double, String, Array, Object };
@@ -95,8 +95,17 @@ class Value {
   bool operator==(const Value& other) const;
 
  private:
+  // How deep destroy() recurses into nested containers; deeper ones go to a work list, so that
+  // releasing any value takes bounded stack while the common shallow case stays a plain walk.
+  static constexpr int kReleaseDepth = 64;
+
   // Ends the lifetime of the active member, leaving the storage raw; the caller sets kind_.
   void destroy() noexcept;
+  // Ends the lifetime of the vector of an array or object whose elements need no more work.
+  void free_container() noexcept;
+  // Empties the containers nested in `parent` (an array or object), recursing `depth` levels
+  // deep at most and moving deeper non-empty ones to `pending`.
+  static void release_nested(Value& parent, int depth, Array& pending) noexcept;
   // Move-constructs into raw storage and leaves `other` null.
   void take(Value&& other) noexcept;
   // Copies the scalar alternative of `other` into raw storage.
