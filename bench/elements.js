@@ -1,0 +1,341 @@
+'use strict';
+// Element reference extraction: ElementJsonFileReference.findAll against two JavaScript peers
+// that produce the same records (character offsets in code points), on generated element files
+// of 1 MB and 10 MB and on a broken file that takes the tree-sitter path.
+//
+//   node bench/elements.js [--rounds N]
+//
+// Peers: (a) jsonc-parser's parseTree, (b) a cursor walk of the tree of the tree-sitter npm
+// binding with tree-sitter-json; plus the bare tree-sitter parse of the same text. Each figure
+// is the median of several rounds; the ratios are what matters (absolute times on a shared
+// machine are noise).
+
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+
+const {
+  ProjectDetector, Project, Module, Product, Resource, ResourceDirectory, ElementDirectory,
+  ElementJsonFile, ElementJsonFileReference, Uri,
+} = require('..');
+const jsonc = require('jsonc-parser');
+const TreeSitter = require('tree-sitter');
+const TreeSitterJson = require('tree-sitter-json');
+
+const args = process.argv.slice(2);
+const roundsArg = args.indexOf('--rounds');
+const ROUNDS = roundsArg >= 0 ? Number(args[roundsArg + 1]) : 7;
+
+// --- generated element files -------------------------------------------------------------
+
+// A deterministic PRNG, so that every run measures the same files.
+function makeRandom(seed) {
+  let state = seed >>> 0;
+  return () => {
+    state = (state * 1664525 + 1013904223) >>> 0;
+    return state / 4294967296;
+  };
+}
+
+const TEXTS = [
+  'OK', 'Cancel', 'Café crème', 'Grüße aus Köln', '你好，世界', 'こんにちは', 'Привет, мир',
+  'emoji 😀🎉👍', 'math 𝔸𝔹ℂ 𝄞', 'quote \\"inside\\"', 'line\\nbreak', '\\u00e9t\\u00e9',
+  'path a/b/c', '%d items left', 'Добро пожаловать в приложение', '🇫🇷 drapeau',
+];
+
+// An element file of at least `targetBytes` bytes: string, color, plural and integer groups,
+// entries with attributes, two-space indentation.
+function elementFile(targetBytes, seed) {
+  const random = makeRandom(seed);
+  const pick = (list) => list[Math.floor(random() * list.length)];
+  const groups = { string: [], color: [], plural: [], integer: [] };
+  const names = Object.keys(groups);
+  let bytes = 0;
+  for (let i = 0; bytes < targetBytes; ++i) {
+    const type = names[i % names.length];
+    let entry;
+    if (type === 'string') {
+      entry = `{"name": "text_${i}", "value": "${pick(TEXTS)} ${i}"` +
+        (i % 5 === 0 ? ', "attr": {"translatable": false}}' : '}');
+    } else if (type === 'color') {
+      entry = `{"name": "color_${i}", "value": "#${(Math.floor(random() * 0xffffff)).toString(16)}"}`;
+    } else if (type === 'plural') {
+      entry = `{"name": "plural_${i}", "value": [{"quantity": "one", "value": "${pick(TEXTS)}"}, ` +
+        `{"quantity": "other", "value": "${pick(TEXTS)}"}]}`;
+    } else {
+      entry = `{"name": "integer_${i}", "value": ${Math.floor(random() * 10000) - 5000}}`;
+    }
+    groups[type].push(entry);
+    bytes += Buffer.byteLength(entry) + 6;
+  }
+  const body = names.map((type) => `  "${type}": [\n    ${groups[type].join(',\n    ')}\n  ]`);
+  return `{\n${body.join(',\n')}\n}\n`;
+}
+
+// The same file with a trailing comma inside one entry near the start: not well-formed, so the
+// add-on's scanner declines and tree-sitter decides.
+function brokenFile(text) {
+  const at = text.indexOf('"}', 1000) + 1;
+  return `${text.slice(0, at)}, ${text.slice(at)}`;
+}
+
+// --- a workspace for the add-on ------------------------------------------------------------
+
+function makeWorkspace(files) {
+  const ws = fs.mkdtempSync(path.join(os.tmpdir(), 'zpd-bench-'));
+  fs.writeFileSync(path.join(ws, 'build-profile.json5'), '{app:{}, modules:[{srcPath:"./entry"}]}');
+  fs.mkdirSync(path.join(ws, 'entry'));
+  fs.writeFileSync(path.join(ws, 'entry', 'build-profile.json5'), '{targets:[{name:"default"}]}');
+  const element = path.join(ws, 'entry', 'src', 'main', 'resources', 'base', 'element');
+  fs.mkdirSync(element, { recursive: true });
+  for (const [name, text] of Object.entries(files)) {
+    fs.writeFileSync(path.join(element, name), text);
+  }
+  return { ws, element };
+}
+
+function elementDirectoryOf(ws) {
+  const detector = ProjectDetector.create(Uri.file(ws).toString());
+  for (const project of Project.findAll(detector)) {
+    for (const module of Module.findAll(project)) {
+      for (const product of Product.findAll(module)) {
+        for (const resource of Resource.findAll(product)) {
+          for (const directory of ResourceDirectory.findAll(resource)) {
+            const elementDirectory = ElementDirectory.from(directory);
+            if (elementDirectory) return elementDirectory;
+          }
+        }
+      }
+    }
+  }
+  throw new Error(`no element directory found in ${ws}`);
+}
+
+// --- record extraction ---------------------------------------------------------------------
+
+// Turns increasing UTF-16 offsets into code point offsets with one running count.
+function codePointCounter(text) {
+  let unit = 0;
+  let count = 0;
+  return (offset) => {
+    for (; unit < offset; ++unit, ++count) {
+      const c = text.charCodeAt(unit);
+      if (c >= 0xd800 && c <= 0xdbff && unit + 1 < offset) {
+        const d = text.charCodeAt(unit + 1);
+        if (d >= 0xdc00 && d <= 0xdfff) ++unit;
+      }
+    }
+    return count;
+  };
+}
+
+// One record from UTF-16 ranges [start, end) of the name and value strings.
+function makeRecord(text, counter, type, nameStart, nameEnd, valueStart, valueEnd) {
+  const record = {
+    type,
+    name: text.slice(nameStart, nameEnd),
+    value: text.slice(valueStart, valueEnd),
+    nameStart: 0, nameEnd: 0, valueStart: 0, valueEnd: 0,
+  };
+  if (nameStart <= valueStart) {
+    record.nameStart = counter(nameStart); record.nameEnd = counter(nameEnd);
+    record.valueStart = counter(valueStart); record.valueEnd = counter(valueEnd);
+  } else {
+    record.valueStart = counter(valueStart); record.valueEnd = counter(valueEnd);
+    record.nameStart = counter(nameStart); record.nameEnd = counter(nameEnd);
+  }
+  return record;
+}
+
+function recordsWithJsonc(text) {
+  const root = jsonc.parseTree(text);
+  const counter = codePointCounter(text);
+  const records = [];
+  if (!root || root.type !== 'object') return records;
+  for (const group of root.children) {
+    const [key, array] = group.children;
+    if (!array || array.type !== 'array') continue;
+    const type = text.slice(key.offset, key.offset + key.length);
+    for (const entry of array.children) {
+      if (entry.type !== 'object') continue;
+      let name = null;
+      let value = null;
+      for (const pair of entry.children) {
+        const [k, v] = pair.children;
+        if (!v || v.type !== 'string') continue;
+        const keyText = text.slice(k.offset, k.offset + k.length);
+        if (keyText === '"name"') name = v; else if (keyText === '"value"') value = v;
+      }
+      if (name && value) {
+        records.push(makeRecord(text, counter, type, name.offset, name.offset + name.length,
+          value.offset, value.offset + value.length));
+      }
+    }
+  }
+  return records;
+}
+
+const treeSitter = new TreeSitter();
+treeSitter.setLanguage(TreeSitterJson);
+
+function parseWithTreeSitter(text) {
+  // The binding fails with "Invalid argument" on a text longer than its read buffer (32 Ki
+  // UTF-16 units by default), so the buffer takes the whole text.
+  return treeSitter.parse(text, null, { bufferSize: text.length + 1024 });
+}
+
+// The walk of the tree: root children of kind object, their pairs, the arrays in those, the
+// objects in the arrays, and their pairs with exactly two strings.
+function recordsWithTreeSitter(text) {
+  const tree = parseWithTreeSitter(text);
+  const counter = codePointCounter(text);
+  const records = [];
+  const cursor = tree.walk();
+  const children = (visit) => {
+    if (!cursor.gotoFirstChild()) return;
+    do visit(cursor.nodeType); while (cursor.gotoNextSibling());
+    cursor.gotoParent();
+  };
+  children((kind) => {
+    if (kind !== 'object') return;
+    children((groupKind) => {
+      if (groupKind !== 'pair') return;
+      let type = '';
+      children((partKind) => {
+        if (partKind === 'string') {
+          type = text.slice(cursor.startIndex, cursor.endIndex);
+        } else if (partKind === 'array') {
+          children((itemKind) => {
+            if (itemKind !== 'object') return;
+            let name = null;
+            let value = null;
+            children((pairKind) => {
+              if (pairKind !== 'pair') return;
+              const strings = [];
+              children((k) => {
+                if (k === 'string') strings.push([cursor.startIndex, cursor.endIndex]);
+              });
+              if (strings.length !== 2) return;
+              const keyText = text.slice(strings[0][0], strings[0][1]);
+              if (keyText === '"value"') value = strings[1];
+              else if (keyText === '"name"') name = strings[1];
+            });
+            if (name && value) {
+              records.push(makeRecord(text, counter, type, name[0], name[1], value[0], value[1]));
+            }
+          });
+        }
+      });
+    });
+  });
+  return records;
+}
+
+function recordsWithAddon(file) {
+  const references = ElementJsonFileReference.findAll(file);
+  let check = 0;
+  for (const reference of references) check += reference.getNameStart();
+  return { references, check };
+}
+
+function addonRecord(reference) {
+  return {
+    type: reference.getFullElementType(),
+    name: reference.getNameFullText(),
+    value: reference.getValueFullText(),
+    nameStart: reference.getNameStart(), nameEnd: reference.getNameEnd(),
+    valueStart: reference.getValueStart(), valueEnd: reference.getValueEnd(),
+  };
+}
+
+// --- timing ----------------------------------------------------------------------------------
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+function time(fn, rounds) {
+  fn();  // warm-up
+  const samples = [];
+  for (let i = 0; i < rounds; ++i) {
+    if (global.gc) global.gc();
+    const start = process.hrtime.bigint();
+    fn();
+    samples.push(Number(process.hrtime.bigint() - start) / 1e6);
+  }
+  return median(samples);
+}
+
+function sameRecords(label, expected, actual) {
+  if (expected.length !== actual.length) {
+    throw new Error(`${label}: ${actual.length} records, expected ${expected.length}`);
+  }
+  // Every record of small outputs, a spread sample of large ones.
+  const step = Math.max(1, Math.floor(expected.length / 2000));
+  for (let i = 0; i < expected.length; i += step) {
+    const a = JSON.stringify(expected[i]);
+    const b = JSON.stringify(actual[i]);
+    if (a !== b) throw new Error(`${label}: record ${i} differs: ${b} vs ${a}`);
+  }
+}
+
+function main() {
+  const small = elementFile(1 << 20, 1);
+  const large = elementFile(10 << 20, 2);
+  const broken = brokenFile(small);
+  const { ws, element } = makeWorkspace({ 'small.json': small, 'large.json': large, 'broken.json': broken });
+  try {
+    const directory = elementDirectoryOf(ws);
+    const results = {};
+    for (const [label, name, text] of [['1 MB', 'small.json', small], ['10 MB', 'large.json', large],
+      ['broken 1 MB', 'broken.json', broken]]) {
+      const file = ElementJsonFile.create(directory, path.join(element, name));
+      if (!file) throw new Error(`ElementJsonFile.create gave null for ${name}`);
+      if (file.getContent() !== text) throw new Error(`${name}: content differs from the file`);
+
+      const addon = recordsWithAddon(file).references.map(addonRecord);
+      const viaTreeSitter = recordsWithTreeSitter(text);
+      sameRecords(`${label} tree-sitter peer vs add-on`, addon, viaTreeSitter);
+      if (label !== 'broken 1 MB') sameRecords(`${label} jsonc-parser peer vs add-on`, addon, recordsWithJsonc(text));
+
+      const rounds = label === '10 MB' ? Math.max(3, Math.ceil(ROUNDS / 2)) : ROUNDS;
+      const r = {
+        bytes: Buffer.byteLength(text),
+        records: addon.length,
+        addon: time(() => recordsWithAddon(file), rounds),
+        jsonc: label === 'broken 1 MB' ? NaN : time(() => recordsWithJsonc(text), rounds),
+        treeSitterWalk: time(() => recordsWithTreeSitter(text), rounds),
+        treeSitterParse: time(() => parseWithTreeSitter(text), rounds),
+      };
+      results[label] = r;
+      const mbps = (ms) => (r.bytes / 1e6 / (ms / 1e3)).toFixed(1);
+      console.log(`${label}: ${r.bytes} bytes, ${r.records} records`);
+      console.log(`  add-on findAll + getNameStart   ${r.addon.toFixed(2)} ms (${mbps(r.addon)} MB/s)`);
+      if (!Number.isNaN(r.jsonc)) {
+        console.log(`  jsonc-parser peer               ${r.jsonc.toFixed(2)} ms (${mbps(r.jsonc)} MB/s)`);
+      }
+      console.log(`  tree-sitter npm walk peer       ${r.treeSitterWalk.toFixed(2)} ms (${mbps(r.treeSitterWalk)} MB/s)`);
+      console.log(`  tree-sitter npm parse only      ${r.treeSitterParse.toFixed(2)} ms (${mbps(r.treeSitterParse)} MB/s)`);
+    }
+
+    const ratio = (a, b) => (a / b).toFixed(2);
+    const s = results['1 MB'];
+    const l = results['10 MB'];
+    const b = results['broken 1 MB'];
+    console.log('\nratios (higher is better for the add-on; targets in brackets)');
+    for (const [label, r] of [['1 MB', s], ['10 MB', l]]) {
+      console.log(`  ${label}: jsonc-parser / add-on ${ratio(r.jsonc, r.addon)} [>= 3], ` +
+        `tree-sitter walk / add-on ${ratio(r.treeSitterWalk, r.addon)} [>= 8], ` +
+        `tree-sitter parse / add-on ${ratio(r.treeSitterParse, r.addon)}`);
+    }
+    console.log(`  add-on 10 MB / 1 MB time ${ratio(l.addon, s.addon)} [<= 11] ` +
+      `(size ratio ${ratio(l.bytes, s.bytes)})`);
+    console.log(`  broken 1 MB (tree-sitter path): tree-sitter walk / add-on ${ratio(b.treeSitterWalk, b.addon)}, ` +
+      `add-on broken / well-formed ${ratio(b.addon, s.addon)}`);
+  } finally {
+    fs.rmSync(ws, { recursive: true, force: true });
+  }
+}
+
+main();
