@@ -1,6 +1,7 @@
 #include "utils/uri/url.h"
 
 #include <array>
+#include <cstring>
 
 #include "utils/unicode/utf8.h"
 #include "utils/uri/url_host.h"
@@ -72,6 +73,21 @@ constexpr std::array<std::uint8_t, 256> make_delimiter_table() {
 constexpr std::array<std::uint8_t, 256> kDelimiters = make_delimiter_table();
 
 constexpr std::uint8_t delimiter(char c) { return kDelimiters[static_cast<std::uint8_t>(c)]; }
+
+constexpr std::uint8_t kEncoded = 64;  // in the path percent-encode set
+
+/// kDelimiters' '/', '\', '?', '#' bits plus kEncoded: what the path state looks at.
+constexpr std::array<std::uint8_t, 256> make_path_bytes() {
+  std::array<std::uint8_t, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    table[b] = kDelimiters[b] & (kSlash | kBackslash | kQuestion | kHash);
+    // '?' and '#' are in the set too, but end the path before they could be encoded.
+    if ((detail::kPercentEncodeSets[b] & detail::kPathSet) && table[b] == 0) table[b] |= kEncoded;
+  }
+  return table;
+}
+
+constexpr std::array<std::uint8_t, 256> kPathBytes = make_path_bytes();
 
 /// A Windows drive letter: an ASCII alpha, then ':' or '|'.
 bool is_windows_drive_letter(std::string_view text) {
@@ -308,13 +324,27 @@ class Parser {
 
   // path state: one segment per turn, from `i` to the next '/' ('\' when special), '?', '#'.
   void path_state(std::size_t i) {
+    if (copy_plain_path(i)) return;
     const std::uint8_t stop = kSlash | kQuestion | kHash | (scheme_.special ? kBackslash : 0);
     for (;;) {
-      std::size_t end = i;
-      while (end < in_.size() && !(delimiter(in_[end]) & stop)) ++end;
       const std::size_t segment = out_.size();
       out_.push_back('/');
-      append_percent_encoded(out_, in_.substr(i, end - i), detail::kPathSet);
+      // Scan for the end of the segment and percent-encode in the same pass.
+      std::size_t end = i;
+      std::size_t run = i;
+      for (; end < in_.size(); ++end) {
+        const auto byte = static_cast<std::uint8_t>(in_[end]);
+        const std::uint8_t kind = delimiter(in_[end]);
+        if (kind & stop) break;
+        if (detail::kPercentEncodeSets[byte] & detail::kPathSet) {
+          out_.append(in_.data() + run, end - run);
+          const char encoded[3] = {'%', detail::kUpperHex[byte >> 4],
+                                   detail::kUpperHex[byte & 0xF]};
+          out_.append(encoded, 3);
+          run = end + 1;
+        }
+      }
+      out_.append(in_.data() + run, end - run);
       const char c = end < in_.size() ? in_[end] : '\0';
       finish_segment(segment, is_path_slash(c));
       if (end == in_.size()) break;
@@ -331,6 +361,41 @@ class Parser {
       return;
     }
     finish_path();
+  }
+
+  // The path state's result when the path text up to '?', '#' or the end needs no change: no
+  // byte to encode, no '\' separator, no segment that might be a dot segment or drive letter.
+  // Then it is copied in one go and the query or fragment follows; false leaves `out_` as is.
+  bool copy_plain_path(std::size_t i) {
+    const char* data = in_.data();
+    const std::size_t size = in_.size();
+    const std::uint8_t separators = kSlash | kQuestion | kHash | (scheme_.special ? kBackslash : 0);
+    std::size_t segment = i;
+    std::size_t k = i;
+    for (;; ++k) {
+      const std::uint8_t kind =
+          k < size ? kPathBytes[static_cast<std::uint8_t>(data[k])] : std::uint8_t{kHash};
+      if (kind & kEncoded) return false;
+      if ((kind & separators) == 0) continue;
+      if (kind & kBackslash) return false;
+      const std::size_t length = k - segment;
+      if (length != 0 && length <= 6 && (data[segment] == '.' || data[segment] == '%'))
+        return false;
+      if (scheme_.file && segment == i && length == 2) return false;
+      if (kind & (kQuestion | kHash)) break;
+      segment = k + 1;
+    }
+    out_.push_back('/');
+    out_.append(data + i, k - i);
+    finish_path();
+    if (k < size) {
+      if (data[k] == '?') {
+        query_state(k + 1);
+      } else {
+        fragment_state(k + 1);
+      }
+    }
+    return true;
   }
 
   // The end of a segment in the path state: dot segments and the drive letter quirk.
@@ -446,10 +511,19 @@ std::optional<Url> parse_url(std::string_view input) {
   while (end > begin && static_cast<unsigned char>(input[end - 1]) <= 0x20) --end;
   std::string_view text = input.substr(begin, end - begin);
 
+  // Most input is ASCII without control bytes: look for a byte below 0x0E (a tab or newline
+  // could be one) or above 0x7F eight at a time, and only then look closer.
+  std::size_t clean = 0;
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  for (; clean + 8 <= text.size(); clean += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + clean, 8);
+    if (((word - kOnes * 0x0E) | word) & (kOnes * 0x80)) break;
+  }
   unsigned high_bits = 0;
   bool tab_or_newline = false;
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
+  for (std::size_t k = clean; k < text.size(); ++k) {
+    const auto byte = static_cast<unsigned char>(text[k]);
     high_bits |= byte;
     tab_or_newline |= (byte == '\t') | (byte == '\n') | (byte == '\r');
   }
