@@ -17,6 +17,9 @@ void finalize_state(napi_env env, void* data, void* /*hint*/) {
   for (napi_ref& ctor : state->constructors) {
     if (ctor != nullptr) napi_delete_reference(env, ctor);
   }
+  if (state->qualifier_record_builder != nullptr) {
+    napi_delete_reference(env, state->qualifier_record_builder);
+  }
   // Objects still wrapped at this point are never finalized: forget their entries.
   for (auto& [address, entry] : state->wrapped) {
     entry.record->alive = false;

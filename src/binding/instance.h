@@ -57,6 +57,8 @@ struct WrappedEntry {
 struct ThreadState {
   napi_ref constructors[kClassCount] = {};
   bool factory = false;
+  /// A JavaScript function that turns (type ordinal, value) pairs into analysis record objects.
+  napi_ref qualifier_record_builder = nullptr;
   std::unordered_map<const void*, WrappedEntry> wrapped;
 };
 

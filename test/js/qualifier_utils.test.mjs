@@ -36,3 +36,10 @@ test('wrong argument types throw instead of answering false', () => {
   assert.throws(() => Q.isMncCode('mnc1'), { code: 'NumberExpected', message: /^Failed to convert napi value Undefined/ });
   assert.throws(() => Q.analyzeQualifier(), { code: 'StringExpected' });
 });
+
+test('names with very many records are built as well', () => {
+  const name = Array.from({ length: 200 }, () => 'zh_CN').join('-');
+  const records = Q.analyzeQualifier(name);
+  assert.equal(records.length, 400);
+  assert.deepEqual(records[399], { qualifierType: 'RegionCode', qualifierValue: 'CN' });
+});

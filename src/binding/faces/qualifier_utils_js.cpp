@@ -12,9 +12,63 @@ namespace {
 
 namespace q = utils::qualifier;
 
-Result<napi_value> analyze_qualifier(napi_env env, const Args<1>& args) {
-  ZPD_TRY(std::string name, string_from_js(env, args.at[0]));
-  const std::vector<q::Qualifier> records = q::analyze_qualifier(name);
+constexpr q::QualifierType kTypes[] = {
+    q::QualifierType::MCC,           q::QualifierType::MNC,       q::QualifierType::RegionCode,
+    q::QualifierType::Orientation,   q::QualifierType::ScreenDensity, q::QualifierType::ColorMode,
+    q::QualifierType::LanguageCode,  q::QualifierType::DeviceType};
+
+// Building each record object through Node-API costs far more than the analysis itself, so the
+// objects are made by a small JavaScript function, compiled once per thread, from flat
+// (type ordinal, value) arguments.
+constexpr char kRecordBuilderSource[] = R"js((function (types) {
+  return function () {
+    const records = [];
+    for (let i = 0; i + 1 < arguments.length; i += 2) {
+      records[i >> 1] = { qualifierType: types[arguments[i]], qualifierValue: arguments[i + 1] };
+    }
+    return records;
+  };
+}))js";
+
+// Names with more records than this (only absurd ones) are built the plain way, keeping the
+// argument list of the builder small.
+constexpr std::size_t kMaxBuilderRecords = 64;
+
+Result<napi_value> record_builder(napi_env env) {
+  ThreadState* state = thread_state(env);
+  napi_value builder = nullptr;
+  if (state != nullptr && state->qualifier_record_builder != nullptr) {
+    ZPD_CHECK(napi_get_reference_value(env, state->qualifier_record_builder, &builder),
+              "Failed to get reference value");
+    if (builder != nullptr) return builder;
+  }
+  napi_value source, factory, global, types;
+  ZPD_CHECK(napi_create_string_utf8(env, kRecordBuilderSource, NAPI_AUTO_LENGTH, &source),
+            "Failed to create the record builder");
+  ZPD_CHECK(napi_run_script(env, source, &factory), "Failed to create the record builder");
+  ZPD_TRY(types, new_array(env, std::size(kTypes)));
+  for (std::size_t i = 0; i < std::size(kTypes); ++i) {
+    ZPD_TRY(napi_value name, text_to_js(env, q::qualifier_type_name(kTypes[i]).data()));
+    ZPD_DO(set_element(env, types, static_cast<std::uint32_t>(i), name));
+  }
+  ZPD_CHECK(napi_get_global(env, &global), "Failed to get global object");
+  ZPD_CHECK(napi_call_function(env, global, factory, 1, &types, &builder),
+            "Failed to create the record builder");
+  if (state != nullptr) {
+    ZPD_CHECK(napi_create_reference(env, builder, 1, &state->qualifier_record_builder),
+              "Failed to create the record builder");
+  }
+  return builder;
+}
+
+std::uint32_t ordinal_of(q::QualifierType type) {
+  for (std::uint32_t i = 0; i < std::size(kTypes); ++i) {
+    if (kTypes[i] == type) return i;
+  }
+  return 0;
+}
+
+Result<napi_value> records_to_js(napi_env env, const std::vector<q::Qualifier>& records) {
   ZPD_TRY(napi_value array, new_array(env, records.size()));
   for (std::size_t i = 0; i < records.size(); ++i) {
     ZPD_TRY(napi_value object, new_object(env));
@@ -25,6 +79,23 @@ Result<napi_value> analyze_qualifier(napi_env env, const Args<1>& args) {
     ZPD_DO(set_element(env, array, static_cast<std::uint32_t>(i), object));
   }
   return array;
+}
+
+Result<napi_value> analyze_qualifier(napi_env env, const Args<1>& args) {
+  ZPD_TRY(std::string name, string_from_js(env, args.at[0]));
+  const std::vector<q::Qualifier> records = q::analyze_qualifier(name);
+  if (records.empty() || records.size() > kMaxBuilderRecords) return records_to_js(env, records);
+  ZPD_TRY(napi_value builder, record_builder(env));
+  napi_value argv[2 * kMaxBuilderRecords];
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    ZPD_TRY(argv[2 * i], u32_to_js(env, ordinal_of(records[i].type)));
+    ZPD_TRY(argv[2 * i + 1], string_to_js(env, records[i].value));
+  }
+  napi_value result, undefined;
+  ZPD_CHECK(napi_get_undefined(env, &undefined), "Failed to create napi undefined value");
+  ZPD_CHECK(napi_call_function(env, undefined, builder, 2 * records.size(), argv, &result),
+            "Failed to build the analysis records");
+  return result;
 }
 
 template <bool (*Test)(std::string_view)>
