@@ -10,6 +10,10 @@
 #include "utils/unicode/utf8.h"
 
 namespace zelvo_project_detector::utils::json {
+
+// Arrays of values are converted to JavaScript in bulk: keep an element within 40 bytes.
+static_assert(sizeof(Value) <= 40);
+
 namespace {
 
 // Shared fallbacks for the accessors, never destroyed so that they outlive every caller.

@@ -24,18 +24,24 @@ using Object = std::vector<Member>;
 /// that find() is a binary search and two equal objects hold their members in the same order.
 ///
 /// A tagged union of 40 bytes: scalars live inline, strings and containers in their own
-/// std::string / std::vector. Destroying a value recurses only a few levels into nested
+/// std::string / std::vector. Destroying a value recurses at most 64 levels into nested
 /// containers, so even a value nested far deeper than the reader allows is released safely.
 class Value {
  public:
+  /// The alternatives; Int is only ever negative, so integer(5) == unsigned_integer(5).
   enum class Kind : std::uint8_t { Null, Bool, Int, Uint, Double, String, Array, Object };
 
   /// The null value: Value().is_null() == true.
   Value() noexcept : kind_(Kind::Null), uint_(0) {}
+  /// A deep copy: copying [[1]] copies the inner array too.
   Value(const Value& other);
+  /// Takes the contents of `other`, which is left null.
   Value(Value&& other) noexcept;
+  /// Replaces this value by a deep copy of `other`, which may be a part of this value.
   Value& operator=(const Value& other);
+  /// Replaces this value by the contents of `other`, which is left null.
   Value& operator=(Value&& other) noexcept;
+  /// Releases the value and everything nested in it, at any depth.
   ~Value();
 
   /// A boolean: boolean(true).as_bool() == true.
@@ -58,14 +64,19 @@ class Value {
 
   /// Which of the eight alternatives this value holds.
   Kind kind() const { return kind_; }
+  /// True for null, which also stands for Infinity and NaN: parse_json5("NaN")->is_null().
   bool is_null() const { return kind_ == Kind::Null; }
+  /// True for true and false.
   bool is_bool() const { return kind_ == Kind::Bool; }
   /// True for Kind::Int, Kind::Uint and Kind::Double.
   bool is_number() const {
     return kind_ == Kind::Int || kind_ == Kind::Uint || kind_ == Kind::Double;
   }
+  /// True for a string, the empty one included.
   bool is_string() const { return kind_ == Kind::String; }
+  /// True for an array, the empty one included.
   bool is_array() const { return kind_ == Kind::Array; }
+  /// True for an object, the empty one included.
   bool is_object() const { return kind_ == Kind::Object; }
 
   /// The boolean; false when this is not a boolean.
