@@ -25,7 +25,9 @@ using Object = std::vector<Member>;
 ///
 /// A tagged union of 40 bytes: scalars live inline, strings and containers in their own
 /// std::string / std::vector. Destroying a value recurses at most 64 levels into nested
-/// containers, so even a value nested far deeper than the reader allows is released safely.
+/// containers, so even a value nested far deeper than the reader allows is released safely;
+/// copying, comparing and to_json recurse once per level, which kMaxNestingDepth bounds for
+/// parsed values.
 class Value {
  public:
   /// The alternatives; Int is only ever negative, so integer(5) == unsigned_integer(5).
