@@ -16,11 +16,13 @@ namespace zelvo_project_detector::utils::uri::detail {
 /// "example.com" and gives Domain; "0x7f.1" gives Ipv4 "127.0.0.1"; "a b" gives nullopt.
 std::optional<HostKind> append_host(std::string& out, std::string_view input, bool is_opaque);
 
-/// The IPv6 parser: the eight pieces of `input` (the text between the brackets), or nullopt.
-/// parse_ipv6("::ffff:1.2.3.4") == {0, 0, 0, 0, 0, 0xffff, 0x102, 0x304}.
+/// An IPv6 address as its eight 16-bit pieces, most significant first.
 struct Ipv6Pieces {
   std::uint16_t pieces[8];
 };
+
+/// The IPv6 parser: the eight pieces of `input` (the text between the brackets), or nullopt.
+/// parse_ipv6("::ffff:1.2.3.4") == {0, 0, 0, 0, 0, 0xffff, 0x102, 0x304}.
 std::optional<Ipv6Pieces> parse_ipv6(std::string_view input);
 
 /// Appends the IPv6 serializer's text (no brackets), with the longest run of two or more zero

@@ -18,6 +18,7 @@ enum PercentEncodeSet : std::uint8_t {
   kUserinfoSet = 1 << 5,      // path set + / : ; = @ [ \ ] |
 };
 
+/// The table behind kPercentEncodeSets.
 constexpr std::array<std::uint8_t, 256> make_percent_encode_sets() {
   std::array<std::uint8_t, 256> table{};
   constexpr std::uint8_t kAll =
@@ -39,6 +40,7 @@ constexpr std::array<std::uint8_t, 256> make_percent_encode_sets() {
 /// For each byte, the percent-encode sets that hold it.
 inline constexpr std::array<std::uint8_t, 256> kPercentEncodeSets = make_percent_encode_sets();
 
+/// Digits of a percent-encoded byte: "%C3", never "%c3".
 inline constexpr char kUpperHex[] = "0123456789ABCDEF";
 
 /// Appends `text` to `out`, each byte in `set` written as "%XX" (upper-case hex): the UTF-8
@@ -57,6 +59,8 @@ inline void append_percent_encoded(std::string& out, std::string_view text, Perc
   out.append(data + run, text.size() - run);
 }
 
+/// ASCII character classes and conversions: is_ascii_hex_digit('F') == true,
+/// to_ascii_lower('Q') == 'q', hex_value('b') == 11 (for a hex digit only).
 constexpr bool is_ascii_alpha(char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
 constexpr bool is_ascii_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 constexpr bool is_ascii_hex_digit(char c) {
