@@ -3,7 +3,7 @@
 // that produce the same records (character offsets in code points), on generated element files
 // of 1 MB and 10 MB and on a broken file that takes the tree-sitter path.
 //
-//   node bench/elements.js [--rounds N]
+//   node --expose-gc bench/elements.js [--rounds N]
 //
 // Peers: (a) jsonc-parser's parseTree, (b) a cursor walk of the tree of the tree-sitter npm
 // binding with tree-sitter-json; plus the bare tree-sitter parse of the same text. Each figure
@@ -255,11 +255,19 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-function time(fn, rounds) {
+// Lets the garbage of the previous round go, finalizers included: Node runs the finalizers of
+// native objects from the event loop, so a purely synchronous loop would pile them up.
+async function settle() {
+  if (global.gc) global.gc();
+  await new Promise((resolve) => setImmediate(resolve));
+  if (global.gc) global.gc();
+}
+
+async function time(fn, rounds) {
   fn();  // warm-up
   const samples = [];
   for (let i = 0; i < rounds; ++i) {
-    if (global.gc) global.gc();
+    await settle();
     const start = process.hrtime.bigint();
     fn();
     samples.push(Number(process.hrtime.bigint() - start) / 1e6);
@@ -280,7 +288,7 @@ function sameRecords(label, expected, actual) {
   }
 }
 
-function main() {
+async function main() {
   const small = elementFile(1 << 20, 1);
   const large = elementFile(10 << 20, 2);
   const broken = brokenFile(small);
@@ -303,10 +311,10 @@ function main() {
       const r = {
         bytes: Buffer.byteLength(text),
         records: addon.length,
-        addon: time(() => recordsWithAddon(file), rounds),
-        jsonc: label === 'broken 1 MB' ? NaN : time(() => recordsWithJsonc(text), rounds),
-        treeSitterWalk: time(() => recordsWithTreeSitter(text), rounds),
-        treeSitterParse: time(() => parseWithTreeSitter(text), rounds),
+        addon: await time(() => recordsWithAddon(file), rounds),
+        jsonc: label === 'broken 1 MB' ? NaN : await time(() => recordsWithJsonc(text), rounds),
+        treeSitterWalk: await time(() => recordsWithTreeSitter(text), rounds),
+        treeSitterParse: await time(() => parseWithTreeSitter(text), rounds),
       };
       results[label] = r;
       const mbps = (ms) => (r.bytes / 1e6 / (ms / 1e3)).toFixed(1);
@@ -338,4 +346,7 @@ function main() {
   }
 }
 
-main();
+main().catch((error) => {
+  console.error(error);
+  process.exitCode = 1;
+});
