@@ -497,6 +497,70 @@ TEST_F(WalkTest, TenThousandLevelsWithWorkLeftAtEveryLevel) {
   EXPECT_LE(most, static_cast<int>(fs::WalkCursor::kMaxOpenDirectories));
 }
 
+TEST_F(WalkTest, LongChainBackToAFolderWithWorkLeft) {
+  // Coming back up 1,500 folders that have nothing left to list, to a root that still has
+  // folders to enter: the way back must not depend on the depth.
+  std::string chain = "a";
+  make_dir(chain);
+  for (int i = 0; i < 1500; ++i) {
+    chain += "/c";
+    make_dir(chain);
+  }
+  write(chain + "/bottom");
+  for (int i = 0; i < 20; ++i) {
+    std::string sibling = "z";
+    sibling += std::to_string(i);
+    make_dir(sibling);
+    write(sibling + "/f");
+  }
+  int baseline = count_open_fds();
+  int most = 0;
+  std::vector<Seen> seen;
+  fs::walk(dir_, never, [&](const fs::WalkEntry& entry) {
+    if (seen.size() % 16 == 0) most = std::max(most, count_open_fds() - baseline);
+    seen.push_back({std::string(entry.path), std::string(entry.name), entry.type});
+  });
+  EXPECT_EQ(seen, reference_walk(dir_));
+  EXPECT_LE(most, static_cast<int>(fs::WalkCursor::kMaxOpenDirectories));
+}
+
+TEST_F(WalkTest, CursorLeftMidWalkReleasesItsHandlesAndCanRestart) {
+  make_dir("deep");
+  make_chain("deep", 14);
+  int baseline = count_open_fds();
+  fs::WalkEntry entry;
+  {
+    fs::WalkCursor cursor;
+    ASSERT_TRUE(cursor.start(dir_, entry));
+    cursor.descend();
+    int seen = 0;
+    while (seen < 40 && cursor.next(entry)) {
+      ++seen;
+      if (entry.type == FileType::Directory) cursor.descend();
+    }
+    EXPECT_EQ(seen, 40);
+    EXPECT_GT(count_open_fds(), baseline);
+  }
+  EXPECT_EQ(count_open_fds(), baseline);
+
+  // start() again on a used cursor walks afresh.
+  fs::WalkCursor cursor;
+  ASSERT_TRUE(cursor.start(at("deep"), entry));
+  cursor.descend();
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(cursor.next(entry));
+    cursor.descend();
+  }
+  ASSERT_TRUE(cursor.start(dir_, entry));
+  std::vector<Seen> restarted = {{std::string(entry.path), std::string(entry.name), entry.type}};
+  cursor.descend();
+  while (cursor.next(entry)) {
+    restarted.push_back({std::string(entry.path), std::string(entry.name), entry.type});
+    if (entry.type == FileType::Directory) cursor.descend();
+  }
+  EXPECT_EQ(restarted, reference_walk(dir_));
+}
+
 TEST_F(WalkTest, FolderMovedAwayWhileDeepIsLeftButItsAncestorsFinish) {
   // "root/c" is given up while the walk is deep in "root/c/c"; that folder is then moved out of
   // the tree, so going back up through ".." no longer reaches "root/c", which has to be reached

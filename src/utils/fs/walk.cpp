@@ -20,18 +20,32 @@ constexpr unsigned char kVanished = 0xFF;
 /// The root is followed when it is a link; nothing below it is.
 constexpr int kRootFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 constexpr int kChildFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
-constexpr std::size_t kNoFrame = static_cast<std::size_t>(-1);
+/// A ladder longer than this is climbed at once, so that its "../" path stays far below PATH_MAX.
+constexpr std::size_t kMaxLadderLevels = 512;
 
 }  // namespace
 
 WalkCursor::WalkCursor() = default;
 
-WalkCursor::~WalkCursor() {
-  while (depth_ > 0) pop();
+WalkCursor::~WalkCursor() { close_all(); }
+
+void WalkCursor::close_all() {
+  for (std::size_t i = 0; i < depth_; ++i) {
+    Frame& frame = frames_[i];
+    if (frame.fd >= 0) ::close(frame.fd);
+    frame.fd = -1;
+    if (frame.slot >= 0) buffer_used_[frame.slot] = false;
+    frame.slot = -1;
+    frame.rest.clear();
+  }
+  if (ladder_fd_ >= 0) ::close(ladder_fd_);
+  ladder_fd_ = -1;
+  depth_ = 0;
+  first_open_ = 0;
 }
 
 bool WalkCursor::start(const std::string& root, WalkEntry& entry) {
-  while (depth_ > 0) pop();
+  close_all();
   last_ = Last::kNone;
   if (root.empty() || root.find('\0') != std::string::npos) return false;
   struct stat st;
@@ -106,14 +120,10 @@ void WalkCursor::descend() {
     return;
   }
   if (last != Last::kChild) return;
-  std::size_t parent = depth_ - 1;
-  if (frames_[parent].fd < 0) {
-    // Room for the parent's new handle, the transient one used to reach it, and the child's.
-    reserve_handles(2);
-    if (!reopen(parent)) return;
-  }
+  Frame* parent = &frames_[depth_ - 1];
+  if (parent->fd < 0 && !(ladder_fd_ >= 0 && climb_ladder()) && !reopen_from_root()) return;
   reserve_handles(1);
-  int fd = ::openat(frames_[parent].fd, path_.c_str() + frames_[parent].prefix_len, kChildFlags);
+  int fd = ::openat(parent->fd, path_.c_str() + parent->prefix_len, kChildFlags);
   if (fd >= 0) push(fd, last_inode_);
 }
 
@@ -124,7 +134,7 @@ const char* WalkCursor::records(const Frame& frame) const {
 void WalkCursor::push(int fd, std::uint64_t inode) {
   if (frames_.size() == depth_) frames_.emplace_back();
   Frame& frame = frames_[depth_];
-  frame.fd = -1;
+  frame.fd = fd;
   frame.slot = acquire_buffer();
   frame.dir_len = path_.size();
   // A root given as "/" or "a/" already ends in the separator.
@@ -134,36 +144,48 @@ void WalkCursor::push(int fd, std::uint64_t inode) {
   frame.len = 0;
   frame.inode = inode;
   frame.rest.clear();
-  remember_handle(depth_, fd);
   ++depth_;
 }
 
 void WalkCursor::pop() {
-  std::size_t index = depth_ - 1;
-  Frame& frame = frames_[index];
+  Frame& frame = frames_[depth_ - 1];
+  // The handle of the folder being left, or the ladder below it, is the way back up to a parent
+  // that gave up its own handle; otherwise it is closed.
+  int up = -1;
+  std::size_t levels = 0;
   if (frame.fd >= 0) {
-    reopen_parent_through(frame.fd);
-    ::close(frame.fd);
-    forget_handle(index);
+    up = frame.fd;
+    levels = 1;
+  } else if (ladder_fd_ >= 0) {
+    up = ladder_fd_;
+    levels = ladder_levels_ + 1;
   }
+  frame.fd = -1;
+  ladder_fd_ = -1;
   if (frame.slot >= 0) buffer_used_[frame.slot] = false;
   frame.slot = -1;
   frame.rest.clear();
   --depth_;
+  if (first_open_ > depth_) first_open_ = depth_;
+  if (up < 0) return;
+  if (depth_ == 0 || frames_[depth_ - 1].fd >= 0) {
+    ::close(up);
+    return;
+  }
+  ladder_fd_ = up;
+  ladder_levels_ = levels;
+  if (levels >= kMaxLadderLevels) climb_ladder();
 }
 
 void WalkCursor::reserve_handles(std::size_t needed) {
-  while (open_count_ + needed > kMaxOpenDirectories) {
-    std::size_t oldest = open_frames_[0];
-    for (std::size_t i = 1; i < open_count_; ++i) {
-      if (open_frames_[i] < oldest) oldest = open_frames_[i];
-    }
-    give_up_handle(oldest);
+  std::size_t ladder = ladder_fd_ >= 0 ? 1 : 0;
+  while (first_open_ < depth_ && depth_ - first_open_ + ladder + needed > kMaxOpenDirectories) {
+    give_up_oldest_handle();
   }
 }
 
-void WalkCursor::give_up_handle(std::size_t index) {
-  Frame& frame = frames_[index];
+void WalkCursor::give_up_oldest_handle() {
+  Frame& frame = frames_[first_open_++];
   if (frame.slot >= 0) {
     char* buffer = buffers_[frame.slot].get();
     frame.rest.assign(buffer + frame.pos, frame.len - frame.pos);
@@ -192,89 +214,50 @@ void WalkCursor::give_up_handle(std::size_t index) {
     frame.len = frame.rest.size();
   }
   ::close(frame.fd);
-  forget_handle(index);
+  frame.fd = -1;
 }
 
-void WalkCursor::forget_handle(std::size_t index) {
-  frames_[index].fd = -1;
-  for (std::size_t i = 0; i < open_count_; ++i) {
-    if (open_frames_[i] == index) {
-      open_frames_[i] = open_frames_[--open_count_];
-      return;
-    }
+bool WalkCursor::climb_ladder() {
+  // One call however many levels up, where reopen_from_root() costs one per level; the inode
+  // check refuses a folder that is no longer the one that was listed (moved, or a mount point).
+  reserve_handles(1);
+  if (dot_dots_.empty()) {
+    for (std::size_t i = 0; i < kMaxLadderLevels; ++i) dot_dots_ += "../";
   }
+  const char* up = dot_dots_.c_str() + dot_dots_.size() - 3 * ladder_levels_;
+  int fd = ::openat(ladder_fd_, up, kRootFlags);
+  ::close(ladder_fd_);
+  ladder_fd_ = -1;
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || st.st_ino != frames_[depth_ - 1].inode) {
+    ::close(fd);
+    return false;
+  }
+  frames_[depth_ - 1].fd = fd;
+  first_open_ = depth_ - 1;
+  return true;
 }
 
-void WalkCursor::remember_handle(std::size_t index, int fd) {
-  frames_[index].fd = fd;
-  open_frames_[open_count_++] = index;
-}
-
-bool WalkCursor::reopen(std::size_t index) {
-  // Reach the folder again one component at a time, from its nearest ancestor that is still
-  // open or else from the root: a single path could exceed PATH_MAX, and O_NOFOLLOW on each
-  // step keeps links below the root from being followed.
-  std::size_t base = kNoFrame;
-  for (std::size_t i = 0; i < open_count_; ++i) {
-    std::size_t open = open_frames_[i];
-    if (open < index && (base == kNoFrame || open > base)) base = open;
-  }
-  int fd;
-  std::size_t step;
-  bool owned;
-  if (base == kNoFrame) {
-    fd = ::open(root_.c_str(), kRootFlags);
-    if (fd < 0) return false;
-    step = 1;
-    owned = true;
-  } else {
-    fd = frames_[base].fd;
-    step = base + 1;
-    owned = false;
-  }
-  for (; step <= index; ++step) {
+bool WalkCursor::reopen_from_root() {
+  // The deepest frame has no handle, so no frame has one: reach the folder again from the root,
+  // one component at a time, since a single path could exceed PATH_MAX, and with O_NOFOLLOW on
+  // each step, so that no link below the root is followed. One handle is held at a time.
+  int fd = ::open(root_.c_str(), kRootFlags);
+  std::size_t target = depth_ - 1;
+  for (std::size_t step = 1; fd >= 0 && step <= target; ++step) {
     char& end = path_[frames_[step].dir_len];
     char separator = end;
     end = '\0';
     int next = ::openat(fd, path_.c_str() + frames_[step - 1].prefix_len, kChildFlags);
     end = separator;
-    if (owned) ::close(fd);
-    if (next < 0) return false;
-    fd = next;
-    owned = true;
-  }
-  remember_handle(index, fd);
-  return true;
-}
-
-void WalkCursor::reopen_parent_through(int child_fd) {
-  // Going back up through ".." costs one call however deep the tree is, where reopen() costs
-  // one per level; the inode check refuses a parent that is no longer the folder we listed.
-  if (depth_ < 2) return;
-  std::size_t parent = depth_ - 2;
-  if (frames_[parent].fd >= 0 || !has_pending_directory(frames_[parent])) return;
-  reserve_handles(1);
-  int fd = ::openat(child_fd, "..", kRootFlags);
-  if (fd < 0) return;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || st.st_ino != frames_[parent].inode) {
     ::close(fd);
-    return;
+    fd = next;
   }
-  remember_handle(parent, fd);
-}
-
-bool WalkCursor::has_pending_directory(const Frame& frame) const {
-  if (frame.slot >= 0) return true;
-  std::size_t pos = frame.pos;
-  while (std::size_t length =
-             linux_dirent::record_length(frame.rest.data() + pos, frame.len - pos)) {
-    if (static_cast<unsigned char>(frame.rest[pos + linux_dirent::kTypeOffset]) == DT_DIR) {
-      return true;
-    }
-    pos += length;
-  }
-  return false;
+  if (fd < 0) return false;
+  frames_[target].fd = fd;
+  first_open_ = target;
+  return true;
 }
 
 int WalkCursor::acquire_buffer() {

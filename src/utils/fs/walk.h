@@ -69,13 +69,11 @@ class WalkCursor {
   const char* records(const Frame& frame) const;
   void push(int fd, std::uint64_t inode);
   void pop();
+  void close_all();
   void reserve_handles(std::size_t needed);
-  void give_up_handle(std::size_t index);
-  void forget_handle(std::size_t index);
-  void remember_handle(std::size_t index, int fd);
-  bool reopen(std::size_t index);
-  void reopen_parent_through(int child_fd);
-  bool has_pending_directory(const Frame& frame) const;
+  void give_up_oldest_handle();
+  bool climb_ladder();
+  bool reopen_from_root();
   int acquire_buffer();
 
   std::string root_;
@@ -84,8 +82,14 @@ class WalkCursor {
   std::size_t depth_ = 0;
   std::array<std::unique_ptr<char[]>, kMaxOpenDirectories> buffers_;
   std::array<bool, kMaxOpenDirectories> buffer_used_{};
-  std::array<std::size_t, kMaxOpenDirectories> open_frames_{};
-  std::size_t open_count_ = 0;
+  /// Frames [first_open_, depth_) hold a handle and the frames above them none: handles are
+  /// given up from the shallowest frame and regained only by the deepest.
+  std::size_t first_open_ = 0;
+  /// While the deepest frame has no handle: a handle on a folder `ladder_levels_` levels below
+  /// it (the last folder left), kept so that the frame can be reached again through "..".
+  int ladder_fd_ = -1;
+  std::size_t ladder_levels_ = 0;
+  std::string dot_dots_;
   std::uint64_t last_inode_ = 0;
   Last last_ = Last::kNone;
 };
