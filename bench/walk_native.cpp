@@ -1,0 +1,49 @@
+// The C++ walker over the benchmark workspace, measured the way the project finder uses it:
+// walk with the same skipped names as the floor, keep the path of every regular
+// "build-profile.json5", then read each kept file fully. Times the walk and the reads only and
+// prints one JSON line, like walk_floor.c. Built by bench/walk.js:
+//   c++ -O2 -std=c++20 -Isrc bench/walk_native.cpp src/utils/fs/*.cpp -o walk_native
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "utils/fs/file_system.h"
+#include "utils/fs/walk.h"
+
+namespace fs = zelvo_project_detector::utils::fs;
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <workspace>\n", argv[0]);
+    return 2;
+  }
+  auto start = std::chrono::steady_clock::now();
+  long visited = 0;
+  std::vector<std::string> kept;
+  fs::walk(
+      argv[1],
+      [](std::string_view name) {
+        return name.front() == '.' || name == "node_modules" || name == "vq_modules";
+      },
+      [&](const fs::WalkEntry& entry) {
+        ++visited;
+        if (entry.type == fs::FileType::Regular && entry.name == "build-profile.json5") {
+          kept.emplace_back(entry.path);
+        }
+      });
+  long candidates = 0;
+  long bytes = 0;
+  for (const std::string& path : kept) {
+    if (auto content = fs::read_regular_file(path)) {
+      ++candidates;
+      bytes += static_cast<long>(content->size());
+    }
+  }
+  auto end = std::chrono::steady_clock::now();
+  double ms = std::chrono::duration<double, std::milli>(end - start).count();
+  std::printf("{\"ms\": %.3f, \"visited\": %ld, \"candidates\": %ld, \"bytes\": %ld}\n", ms, visited,
+              candidates, bytes);
+  return 0;
+}
