@@ -239,43 +239,54 @@ console.log(`  ${c.entries} entries, ${c.visited} outside skipped folders, ${c.c
   `${c.projects} projects, ${c.modules} modules, ${c.products} products`);
 if (!addon) console.log(`  add-on not measured: ${addonProblem}`);
 
-for (const peer of peers) peer.results = [];
-for (const peer of peers) peer.run(); // warm-up: caches, JIT, lazily built tables
-for (let round = 0; round < ROUNDS; round++) {
-  for (const peer of peers) peer.results.push(peer.run());
-}
-
-const floorMs = median(peers.find((p) => p.floor).results.map((r) => r.ms));
-console.log(`\n${ROUNDS} rounds, medians; ratio = time / floor`);
-console.log(`${'peer'.padEnd(34)}${'ms'.padStart(9)}${'ratio'.padStart(8)}   counts`);
-for (const peer of peers) {
-  peer.ms = median(peer.results.map((r) => r.ms));
-  const counts = peer.results[peer.results.length - 1].counts;
-  const shown = Object.entries(counts).map(([k, v]) => `${k} ${v}`).join(', ');
-  console.log(`${peer.name.padEnd(34)}${peer.ms.toFixed(1).padStart(9)}${(peer.ms / floorMs).toFixed(2).padStart(8)}   ${shown}`);
-}
-
-// Every peer must have found the same things, in every round.
-const expected = { candidates: c.candidates, projects: c.projects, modules: c.modules, products: c.products, visited: c.visited };
-const mismatches = [];
-for (const peer of peers) {
-  for (const result of peer.results) {
-    for (const [key, value] of Object.entries(result.counts)) {
-      if (value !== expected[key]) mismatches.push(`${peer.name}: ${key} ${value}, expected ${expected[key]}`);
+async function measure() {
+  for (const peer of peers) peer.results = [];
+  for (const peer of peers) peer.run(); // warm-up: caches, JIT, lazily built tables
+  for (let round = 0; round < ROUNDS; round++) {
+    for (const peer of peers) {
+      peer.results.push(peer.run());
+      // Let the finalizers of the objects just made run, so that rounds do not pile up garbage.
+      await new Promise(setImmediate);
     }
   }
 }
-console.log(mismatches.length === 0
-  ? '\nall peers agree on the counts'
-  : `\nCOUNT MISMATCH:\n  ${[...new Set(mismatches)].join('\n  ')}`);
 
-const target = peers.find((p) => p.target);
-if (target) {
-  const ratio = target.ms / floorMs;
-  console.log(`target: Project.findAll at most ${TARGET}x the floor: ${ratio.toFixed(2)}x, ${ratio <= TARGET ? 'met' : 'NOT met'}`);
+function report() {
+
+  const floorMs = median(peers.find((p) => p.floor).results.map((r) => r.ms));
+  console.log(`\n${ROUNDS} rounds, medians; ratio = time / floor`);
+  console.log(`${'peer'.padEnd(34)}${'ms'.padStart(9)}${'ratio'.padStart(8)}   counts`);
+  for (const peer of peers) {
+    peer.ms = median(peer.results.map((r) => r.ms));
+    const counts = peer.results[peer.results.length - 1].counts;
+    const shown = Object.entries(counts).map(([k, v]) => `${k} ${v}`).join(', ');
+    console.log(`${peer.name.padEnd(34)}${peer.ms.toFixed(1).padStart(9)}${(peer.ms / floorMs).toFixed(2).padStart(8)}   ${shown}`);
+  }
+
+  // Every peer must have found the same things, in every round.
+  const expected = { candidates: c.candidates, projects: c.projects, modules: c.modules, products: c.products, visited: c.visited };
+  const mismatches = [];
+  for (const peer of peers) {
+    for (const result of peer.results) {
+      for (const [key, value] of Object.entries(result.counts)) {
+        if (value !== expected[key]) mismatches.push(`${peer.name}: ${key} ${value}, expected ${expected[key]}`);
+      }
+    }
+  }
+  console.log(mismatches.length === 0
+    ? '\nall peers agree on the counts'
+    : `\nCOUNT MISMATCH:\n  ${[...new Set(mismatches)].join('\n  ')}`);
+
+  const target = peers.find((p) => p.target);
+  if (target) {
+    const ratio = target.ms / floorMs;
+    console.log(`target: Project.findAll at most ${TARGET}x the floor: ${ratio.toFixed(2)}x, ${ratio <= TARGET ? 'met' : 'NOT met'}`);
+  }
+  const native = peers.find((p) => p.name.startsWith('C++ walker'));
+  console.log(`C++ walker alone: ${(native.ms / floorMs).toFixed(2)}x the floor`);
+
+  fs.rmSync(emptyDir, { recursive: true, force: true });
+  process.exitCode = mismatches.length === 0 ? 0 : 1;
 }
-const native = peers.find((p) => p.name.startsWith('C++ walker'));
-console.log(`C++ walker alone: ${(native.ms / floorMs).toFixed(2)}x the floor`);
 
-fs.rmSync(emptyDir, { recursive: true, force: true });
-process.exitCode = mismatches.length === 0 ? 0 : 1;
+measure().then(report);

@@ -2,8 +2,9 @@
 // possible. getdents64 with the listing's d_type, openat relative to the parent's handle, the
 // same skipped names as the project walk (node_modules, vq_modules, anything beginning with
 // "."), no links followed, and every regular "build-profile.json5" read fully. No paths are
-// built and nothing is kept. Times only the walk (no process start-up) and prints one JSON line:
-//   cc -O2 -o walk_floor bench/walk_floor.c && ./walk_floor /tmp/ws
+// built and nothing is kept. Walks `repeat` times (default 2) in one process and times only the
+// last walk, so that neither process start-up nor a cold process counts; prints one JSON line:
+//   cc -O2 -o walk_floor bench/walk_floor.c && ./walk_floor /tmp/ws [repeat]
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <fcntl.h>
@@ -89,19 +90,24 @@ static void walk(int dir_fd, int depth) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    fprintf(stderr, "usage: %s <workspace>\n", argv[0]);
+    fprintf(stderr, "usage: %s <workspace> [repeat]\n", argv[0]);
     return 2;
   }
-  struct timespec start, end;
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  visited = 1;
-  int root = open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (root >= 0) {
-    walk(root, 0);
-    close(root);
+  int repeat = argc > 2 ? atoi(argv[2]) : 2;
+  double ms = 0;
+  for (int round = 0; round < repeat; round++) {
+    visited = 1;
+    listed = candidates = bytes = 0;
+    struct timespec start, end;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    int root = open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root >= 0) {
+      walk(root, 0);
+      close(root);
+    }
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    ms = (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6;
   }
-  clock_gettime(CLOCK_MONOTONIC, &end);
-  double ms = (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6;
   printf("{\"ms\": %.3f, \"visited\": %ld, \"listed\": %ld, \"candidates\": %ld, \"bytes\": %ld}\n",
          ms, visited, listed, candidates, bytes);
   return 0;

@@ -16,7 +16,7 @@ const os = require('os');
 const path = require('path');
 const crypto = require('crypto');
 
-const kGeneratorVersion = 3;
+const kGeneratorVersion = 4;
 const kStampName = '.zpd-workspace.json';
 const kDefaults = {
   seed: 20240611,
@@ -270,7 +270,8 @@ function makeSourceTree(b, root, random, count) {
   }
   for (let i = 0; i < count; i++) {
     const dir = random.pick(dirs);
-    const name = `${random.pick(kWords)[0].toUpperCase()}${random.pick(kWords).slice(1)}${i}`;
+    const capital = (word) => word[0].toUpperCase() + word.slice(1);
+    const name = `${capital(random.pick(kWords))}${capital(random.pick(kWords))}${i}`;
     b.file(`${dir}/${name}.ets`, sourceFile(name, random));
   }
 }
