@@ -116,6 +116,13 @@ Error conversion_failed(napi_status status, const char* native_kind) {
 }  // namespace
 
 Result<std::string> string_from_js(napi_env env, napi_value value) {
+  // Most arguments are short: one copy into a stack buffer, and only a long one asks its length.
+  char buffer[512];
+  std::size_t copied = 0;
+  if (napi_get_value_string_utf8(env, value, buffer, sizeof buffer, &copied) == napi_ok &&
+      copied + 4 < sizeof buffer) {
+    return std::string(buffer, copied);
+  }
   std::size_t length = 0;
   const napi_status status = napi_get_value_string_utf8(env, value, nullptr, 0, &length);
   if (status != napi_ok) {

@@ -12,6 +12,15 @@ void release(FinalizeRecord* record) {
 
 namespace {
 
+// Drops a table entry's hold: its links learn that the object is gone.
+void forget(napi_env env, WrappedEntry& entry) {
+  if (entry.ref != nullptr) napi_delete_reference(env, entry.ref);
+  if (entry.record != nullptr) {
+    entry.record->alive = false;
+    release(entry.record);
+  }
+}
+
 void finalize_state(napi_env env, void* data, void* /*hint*/) {
   auto* state = static_cast<ThreadState*>(data);
   for (napi_ref& ctor : state->constructors) {
@@ -22,8 +31,10 @@ void finalize_state(napi_env env, void* data, void* /*hint*/) {
   }
   // Objects still wrapped at this point are never finalized: forget their entries.
   for (auto& [address, entry] : state->wrapped) {
-    entry.record->alive = false;
-    release(entry.record);
+    if (entry.record != nullptr) {
+      entry.record->alive = false;
+      release(entry.record);
+    }
   }
   delete state;
 }
@@ -39,9 +50,7 @@ void finalize_native(napi_env env, void* data, void* hint) {
   if (it == state->wrapped.end()) return;
   WrappedEntry entry = it->second;
   state->wrapped.erase(it);
-  entry.record->alive = false;
-  if (entry.ref != nullptr) napi_delete_reference(env, entry.ref);
-  release(entry.record);
+  forget(env, entry);
 }
 
 }  // namespace
@@ -67,12 +76,11 @@ Result<napi_value> make_instance(napi_env env, const ClassInfo& cls, void* nativ
     return Error(Status::InvalidArg, std::string("Failed to get constructor of class `") + cls.js_name +
                                          "` while converting a native value to JavaScript");
   }
-  const std::string qualified = cls.qualified_name;
   napi_value ctor = nullptr;
   if (napi_status s = napi_get_reference_value(env, ctor_ref, &ctor); s != napi_ok || ctor == nullptr) {
     cls.destroy(native);
     return Error(s == napi_ok ? napi_generic_failure : s,
-                 "Failed to get constructor reference of class `" + qualified + "`");
+                 std::string("Failed to get constructor reference of class `") + cls.qualified_name + "`");
   }
   napi_value instance = nullptr;
   state->factory = true;
@@ -80,23 +88,19 @@ Result<napi_value> make_instance(napi_env env, const ClassInfo& cls, void* nativ
   state->factory = false;
   if (constructed != napi_ok) {
     cls.destroy(native);
-    return Error(constructed, "Failed to construct class `" + qualified + "`");
+    return Error(constructed, std::string("Failed to construct class `") + cls.qualified_name + "`");
   }
   napi_ref ref = nullptr;
   const napi_status wrapped = napi_wrap(env, instance, native, finalize_native,
                                         const_cast<ClassInfo*>(&cls), cls.is_parent ? &ref : nullptr);
   if (wrapped != napi_ok) {
     cls.destroy(native);
-    return Error(wrapped, "Failed to wrap native object of class `" + qualified + "`");
+    return Error(wrapped, std::string("Failed to wrap native object of class `") + cls.qualified_name + "`");
   }
   auto [it, inserted] = state->wrapped.try_emplace(native);
-  if (!inserted) {
-    // A stale entry for a reused address: its object is gone.
-    it->second.record->alive = false;
-    if (it->second.ref != nullptr) napi_delete_reference(env, it->second.ref);
-    release(it->second.record);
-  }
-  it->second = WrappedEntry{&cls, ref, new FinalizeRecord()};
+  if (!inserted) forget(env, it->second);  // a stale entry for a reused address: its object is gone
+  // Only parents need a finalize record: nothing links to a leaf.
+  it->second = WrappedEntry{&cls, ref, cls.is_parent ? new FinalizeRecord() : nullptr};
   return instance;
 }
 

@@ -1,5 +1,6 @@
 #include "utils/uri/uri.h"
 
+#include <cstring>
 #include <utility>
 
 #include "utils/path/path.h"
@@ -10,7 +11,7 @@ namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
-// Bytes that a path component keeps as they are in a file URI.
+// Bytes that a path component keeps as they are in a file URI; every other byte is encoded.
 constexpr bool keeps_byte(unsigned char c) {
   if (c < 0x20 || c >= 0x7F) return false;
   switch (c) {
@@ -22,6 +23,20 @@ constexpr bool keeps_byte(unsigned char c) {
   }
 }
 
+struct KeptBytes {
+  bool kept[256];
+  constexpr KeptBytes() : kept() {
+    for (int c = 0; c < 256; ++c) kept[c] = keeps_byte(static_cast<unsigned char>(c));
+  }
+};
+constexpr KeptBytes kKept;
+
+std::size_t encoded_bytes(std::string_view piece) {
+  std::size_t count = 0;
+  for (const char c : piece) count += !kKept.kept[static_cast<unsigned char>(c)];
+  return count;
+}
+
 int hex_value(unsigned char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -30,6 +45,15 @@ int hex_value(unsigned char c) {
 }
 
 bool is_ascii_letter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+
+// "/c:" and "/c|" name the root of a drive: "/c:/".
+void add_drive_letter_slash(std::string& path) {
+  const std::size_t n = path.size();
+  if (n >= 3 && is_ascii_letter(static_cast<unsigned char>(path[n - 2])) &&
+      (path[n - 1] == ':' || path[n - 1] == '|')) {
+    path.push_back('/');
+  }
+}
 
 // The local path a URL names: its percent-decoded path when it has no host (or localhost).
 std::string file_system_path(const Url& url) {
@@ -40,26 +64,31 @@ std::string file_system_path(const Url& url) {
   }
   const std::string_view path = url.path();
   if (url.opaque_path || path.empty() || path[0] != '/') return {};
-  std::string result;
-  result.reserve(path.size());
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const auto c = static_cast<unsigned char>(path[i]);
-    if (c == '%' && i + 2 < path.size()) {
-      const int hi = hex_value(static_cast<unsigned char>(path[i + 1]));
-      const int lo = hex_value(static_cast<unsigned char>(path[i + 2]));
-      if (hi >= 0 && lo >= 0) {
-        result.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        continue;
-      }
+  // Decode runs between percent signs at once; a "%" without two hex digits stays as it is.
+  std::string result(path.size() + 1, '\0');
+  char* out = result.data();
+  std::size_t i = 0;
+  while (i < path.size()) {
+    const void* found = std::memchr(path.data() + i, '%', path.size() - i);
+    const std::size_t percent =
+        found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - path.data())
+                         : path.size();
+    std::memcpy(out, path.data() + i, percent - i);
+    out += percent - i;
+    i = percent;
+    if (i == path.size()) break;
+    const int hi = i + 2 < path.size() ? hex_value(static_cast<unsigned char>(path[i + 1])) : -1;
+    const int lo = hi >= 0 ? hex_value(static_cast<unsigned char>(path[i + 2])) : -1;
+    if (lo >= 0) {
+      *out++ = static_cast<char>(hi * 16 + lo);
+      i += 3;
+    } else {
+      *out++ = '%';
+      i += 1;
     }
-    result.push_back(static_cast<char>(c));
   }
-  const std::size_t n = result.size();
-  if (n >= 3 && is_ascii_letter(static_cast<unsigned char>(result[n - 2])) &&
-      (result[n - 1] == ':' || result[n - 1] == '|')) {
-    result.push_back('/');
-  }
+  result.resize(static_cast<std::size_t>(out - result.data()));
+  add_drive_letter_slash(result);
   return result;
 }
 
@@ -72,6 +101,8 @@ const Url& fallback_url() {
 
 Uri::Uri(Url url) : url_(std::move(url)), fs_path_(file_system_path(url_)) {}
 
+Uri::Uri(Url url, std::string fs_path) : url_(std::move(url)), fs_path_(std::move(fs_path)) {}
+
 Uri Uri::fallback() { return Uri(fallback_url()); }
 
 Uri Uri::parse(std::string_view text) {
@@ -81,34 +112,73 @@ Uri Uri::parse(std::string_view text) {
 
 Uri Uri::from_file_path(std::string_view path) {
   if (path.empty() || path[0] != '/') return parse(path);
-  // Build the text directly: file:// and each component percent-encoded after a "/".
-  Url url;
-  url.href.reserve(path.size() + 16);
-  url.href.append("file://");
-  url.scheme_end = 4;
-  const auto after_host = static_cast<std::uint32_t>(url.href.size());
-  url.username_start = url.username_end = after_host;
-  url.password_start = url.password_end = after_host;
-  url.host_start = url.host_end = after_host;
-  url.host_kind = HostKind::Domain;
-  url.path_start = after_host;
-  for (const path::Component& c : path::components(path)) {
-    if (c.kind == path::Component::Kind::Root) continue;
-    url.href.push_back('/');
-    for (const char ch : c.text) {
-      const auto byte = static_cast<unsigned char>(ch);
-      if (keeps_byte(byte)) {
-        url.href.push_back(ch);
+  // Build the text directly: file:// and each component percent-encoded after a "/". Every byte
+  // that is not kept is encoded (the percent sign too), so the file-system path is the
+  // components joined, with no decoding needed.
+  // Short paths are written into a stack buffer in one pass and copied out at their exact size;
+  // a long one is measured first.
+  char stack_buffer[1024];
+  std::string heap_buffer;
+  const std::size_t worst = 7 + 1 + 3 * path.size();
+  char* href_begin = stack_buffer;
+  if (worst > sizeof stack_buffer) {
+    heap_buffer.resize(7 + 1 + path.size() + 2 * encoded_bytes(path));
+    href_begin = heap_buffer.data();
+  }
+  std::string fs_path(path.size() + 2, '\0');
+  char* const fs_begin = fs_path.data();
+  char* href = href_begin + 7;
+  char* fs = fs_begin;
+  std::memcpy(href_begin, "file://", 7);
+  const char* p = path.data();
+  const char* const end = p + path.size();
+  while (p < end) {
+    while (p < end && *p == '/') ++p;
+    if (p == end) break;
+    const char* const start = p;
+    char* const href_mark = href;
+    *href++ = '/';
+    for (; p < end && *p != '/'; ++p) {
+      const auto byte = static_cast<unsigned char>(*p);
+      if (kKept.kept[byte]) {
+        *href++ = static_cast<char>(byte);
       } else {
-        url.href.push_back('%');
-        url.href.push_back(kHex[byte >> 4]);
-        url.href.push_back(kHex[byte & 0xF]);
+        href[0] = '%';
+        href[1] = kHex[byte >> 4];
+        href[2] = kHex[byte & 0xF];
+        href += 3;
       }
     }
+    const auto length = static_cast<std::size_t>(p - start);
+    if (length == 1 && *start == '.') {
+      href = href_mark;  // "." components vanish
+      continue;
+    }
+    *fs++ = '/';
+    std::memcpy(fs, start, length);
+    fs += length;
   }
-  if (url.href.size() == after_host) url.href.push_back('/');
+  if (fs == fs_begin) {
+    *href++ = '/';
+    *fs++ = '/';
+  }
+  Url url;
+  if (href_begin == stack_buffer) {
+    url.href.assign(stack_buffer, static_cast<std::size_t>(href - href_begin));
+  } else {
+    heap_buffer.resize(static_cast<std::size_t>(href - href_begin));
+    url.href = std::move(heap_buffer);
+  }
+  fs_path.resize(static_cast<std::size_t>(fs - fs_begin));
+  url.scheme_end = 4;
+  url.username_start = url.username_end = 7;
+  url.password_start = url.password_end = 7;
+  url.host_start = url.host_end = 7;
+  url.host_kind = HostKind::Domain;
+  url.path_start = 7;
   url.path_end = static_cast<std::uint32_t>(url.href.size());
-  return Uri(std::move(url));
+  add_drive_letter_slash(fs_path);
+  return Uri(std::move(url), std::move(fs_path));
 }
 
 std::string Uri::fs_path() const { return unicode::to_valid_utf8(fs_path_); }

@@ -50,6 +50,7 @@ class Uri {
 
  private:
   explicit Uri(Url url);
+  Uri(Url url, std::string fs_path);
   Url url_;
   std::string fs_path_;
 };
