@@ -253,14 +253,17 @@ async function measure() {
 
 function report() {
 
-  const floorMs = median(peers.find((p) => p.floor).results.map((r) => r.ms));
-  console.log(`\n${ROUNDS} rounds, medians; ratio = time / floor`);
+  // Each round's time is divided by the floor's time of the same round, and the ratio is the
+  // median of those: the machine's pace drifts between rounds, and pairing cancels the drift.
+  const floor = peers.find((p) => p.floor);
+  console.log(`\n${ROUNDS} rounds; ms = median time, ratio = median over rounds of time / floor's time`);
   console.log(`${'peer'.padEnd(34)}${'ms'.padStart(9)}${'ratio'.padStart(8)}   counts`);
   for (const peer of peers) {
     peer.ms = median(peer.results.map((r) => r.ms));
+    peer.ratio = median(peer.results.map((r, i) => r.ms / floor.results[i].ms));
     const counts = peer.results[peer.results.length - 1].counts;
     const shown = Object.entries(counts).map(([k, v]) => `${k} ${v}`).join(', ');
-    console.log(`${peer.name.padEnd(34)}${peer.ms.toFixed(1).padStart(9)}${(peer.ms / floorMs).toFixed(2).padStart(8)}   ${shown}`);
+    console.log(`${peer.name.padEnd(34)}${peer.ms.toFixed(1).padStart(9)}${peer.ratio.toFixed(2).padStart(8)}   ${shown}`);
   }
 
   // Every peer must have found the same things, in every round.
@@ -279,11 +282,11 @@ function report() {
 
   const target = peers.find((p) => p.target);
   if (target) {
-    const ratio = target.ms / floorMs;
+    const ratio = target.ratio;
     console.log(`target: Project.findAll at most ${TARGET}x the floor: ${ratio.toFixed(2)}x, ${ratio <= TARGET ? 'met' : 'NOT met'}`);
   }
   const native = peers.find((p) => p.name.startsWith('C++ walker'));
-  console.log(`C++ walker alone: ${(native.ms / floorMs).toFixed(2)}x the floor`);
+  console.log(`C++ walker alone: ${native.ratio.toFixed(2)}x the floor`);
 
   fs.rmSync(emptyDir, { recursive: true, force: true });
   process.exitCode = mismatches.length === 0 ? 0 : 1;

@@ -28,13 +28,14 @@ struct DirEntry {
 /// OS delivers them (never sorted), without "." and "..". Types come from the listing, and from
 /// lstat only where the listing gives none; an entry whose type cannot be learnt because it
 /// vanished is left out. nullopt when the folder cannot be opened or listed; an empty folder gives
-/// {}.
+/// {}. Example: for /ws holding the folder app and the link last -> app, list_directory("/ws") ==
+/// {{"app", Directory}, {"last", Symlink}} (in the OS's order).
 std::optional<std::vector<DirEntry>> list_directory(const std::string& path);
 
-/// The whole content of `path` when it is a regular file (following links); nullopt when it is
-/// missing, unreadable, a directory, a FIFO, a socket or a device. An empty file gives "". Never
-/// blocks: the file is opened non-blocking and anything but a regular file is refused after fstat,
-/// before a byte is read.
+/// The whole content of `path` when it is a regular file (following links), byte for byte; nullopt
+/// when it is missing, unreadable, a directory, a FIFO, a socket or a device. An empty file gives
+/// "". Never blocks: the file is opened non-blocking and anything but a regular file is refused
+/// after fstat, before a byte is read. read_regular_file("/dev/null") == std::nullopt.
 std::optional<std::string> read_regular_file(const std::string& path);
 
 }  // namespace zelvo_project_detector::utils::fs
