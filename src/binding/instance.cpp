@@ -30,12 +30,12 @@ void finalize_state(napi_env env, void* data, void* /*hint*/) {
     napi_delete_reference(env, state->qualifier_record_builder);
   }
   // Objects still wrapped at this point are never finalized: forget their entries.
-  for (auto& [address, entry] : state->wrapped) {
+  state->wrapped.for_each([](const void*, WrappedEntry& entry) {
     if (entry.record != nullptr) {
       entry.record->alive = false;
       release(entry.record);
     }
-  }
+  });
   delete state;
 }
 
@@ -46,10 +46,10 @@ void finalize_native(napi_env env, void* data, void* hint) {
   cls->destroy(data);
   ThreadState* state = thread_state(env);
   if (state == nullptr) return;
-  const auto it = state->wrapped.find(data);
-  if (it == state->wrapped.end()) return;
-  WrappedEntry entry = it->second;
-  state->wrapped.erase(it);
+  WrappedEntry* found = state->wrapped.find(data);
+  if (found == nullptr) return;
+  WrappedEntry entry = *found;
+  state->wrapped.erase(data);
   forget(env, entry);
 }
 
@@ -97,10 +97,11 @@ Result<napi_value> make_instance(napi_env env, const ClassInfo& cls, void* nativ
     cls.destroy(native);
     return Error(wrapped, std::string("Failed to wrap native object of class `") + cls.qualified_name + "`");
   }
-  auto [it, inserted] = state->wrapped.try_emplace(native);
-  if (!inserted) forget(env, it->second);  // a stale entry for a reused address: its object is gone
+  bool inserted;
+  WrappedEntry& entry = state->wrapped.insert(native, &inserted);
+  if (!inserted) forget(env, entry);  // a stale entry for a reused address: its object is gone
   // Only parents need a finalize record: nothing links to a leaf.
-  it->second = WrappedEntry{&cls, ref, cls.is_parent ? new FinalizeRecord() : nullptr};
+  entry = WrappedEntry{&cls, ref, cls.is_parent ? new FinalizeRecord() : nullptr};
   return instance;
 }
 
@@ -124,8 +125,7 @@ void* unwrap_checked(napi_env env, napi_value value, const ClassInfo& cls, napi_
 WrappedEntry* find_wrapped(napi_env env, const void* native) {
   ThreadState* state = thread_state(env);
   if (state == nullptr) return nullptr;
-  const auto it = state->wrapped.find(native);
-  return it == state->wrapped.end() ? nullptr : &it->second;
+  return state->wrapped.find(native);
 }
 
 Result<void*> unwrap_this(napi_env env, napi_value value, const ClassInfo& cls) {

@@ -3,10 +3,10 @@
 #include <node_api.h>
 
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 
 #include "binding/error.h"
+#include "binding/pointer_table.h"
 
 namespace zelvo_project_detector::binding {
 
@@ -59,7 +59,7 @@ struct ThreadState {
   bool factory = false;
   /// A JavaScript function that turns (type ordinal, value) pairs into analysis record objects.
   napi_ref qualifier_record_builder = nullptr;
-  std::unordered_map<const void*, WrappedEntry> wrapped;
+  PointerTable<WrappedEntry> wrapped;
 };
 
 /// This environment's state, created on first use.

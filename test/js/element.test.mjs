@@ -140,3 +140,10 @@ test('references are a snapshot of the content at the time of findAll', () => {
   throwsWith(assert, () => ElementJsonFileReference.findAll({}),
     'Unwrap value [zelvo_project_detector::files::element_json_file::ElementJsonFile] from class Reference failed');
 });
+
+test('an element file whose name is not valid UTF-8 is not found under a replaced name', () => {
+  const { element, folder } = elementFolder({ 'ok.json': '{}' });
+  fs.writeFileSync(Buffer.concat([Buffer.from(`${folder}/bad`), Buffer.from([0xff]), Buffer.from('.json')]), '{}');
+  const names = ElementJsonFile.findAll(element).map((f) => addon.Uri.basename(f.getUri()));
+  assert.deepEqual(names, ['ok.json']);
+});

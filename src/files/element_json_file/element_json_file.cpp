@@ -21,17 +21,29 @@ std::optional<utils::json::Value> ElementJsonFile::parse(utils::json::ParseError
   return utils::json::parse_json5(content, error);
 }
 
+namespace {
+
+bool ends_with_json(std::string_view path) {
+  constexpr std::string_view kSuffix = ".json";
+  return path.size() >= kSuffix.size() && path.substr(path.size() - kSuffix.size()) == kSuffix;
+}
+
+// The element file of a read (or its absence, when the path is no regular file).
+std::optional<ElementJsonFile> element_file_of(Uri uri, utils::fs::RegularFileRead read) {
+  if (!read.regular) return std::nullopt;
+  std::string content;
+  if (read.content && utils::unicode::is_valid_utf8(*read.content)) content = std::move(*read.content);
+  return ElementJsonFile{std::move(content), std::move(uri), std::make_shared<SyntaxParser>()};
+}
+
+}  // namespace
+
 std::optional<ElementJsonFile> make_element_json_file(std::string_view path) {
   Uri uri = Uri::from_file_path(path);
-  std::string file_path = uri.fs_path();
-  constexpr std::string_view kSuffix = ".json";
-  if (file_path.size() < kSuffix.size() ||
-      file_path.compare(file_path.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0) {
-    return std::nullopt;
-  }
-  if (utils::fs::stat_type(file_path) != utils::fs::FileType::Regular) return std::nullopt;
-  std::string content = read_element_text(file_path);
-  return ElementJsonFile{std::move(content), std::move(uri), std::make_shared<SyntaxParser>()};
+  const std::string file_path = uri.fs_path();
+  if (!ends_with_json(file_path)) return std::nullopt;
+  utils::fs::RegularFileRead read = utils::fs::read_if_regular(file_path);
+  return element_file_of(std::move(uri), std::move(read));
 }
 
 namespace {
@@ -49,14 +61,21 @@ std::vector<ElementJsonFile> find_all_element_json_files(
     const element_directory::ElementDirectory& directory) {
   std::vector<ElementJsonFile> files;
   const std::string folder = directory.uri.fs_path();
-  std::optional<std::vector<utils::fs::DirEntry>> entries = utils::fs::list_directory(folder);
+  std::optional<utils::fs::Directory> listing = utils::fs::Directory::open(folder);
+  std::optional<std::vector<utils::fs::DirEntry>> entries;
+  if (listing) entries = listing->entries();
   if (!entries) return files;
   for (const utils::fs::DirEntry& entry : *entries) {
     if (entry.type != utils::fs::FileType::Regular || extension_of(entry.name) != "json") continue;
     const std::string path = utils::unicode::to_valid_utf8(utils::path::join(folder, entry.name));
-    if (std::optional<ElementJsonFile> file = make_element_json_file(path)) {
-      files.push_back(std::move(*file));
+    std::optional<ElementJsonFile> file;
+    if (utils::unicode::is_valid_utf8(entry.name)) {
+      // The path text names this very entry: read it through the open folder.
+      file = element_file_of(Uri::from_file_path(path), listing->read_if_regular(entry.name));
+    } else {
+      file = make_element_json_file(path);
     }
+    if (file) files.push_back(std::move(*file));
   }
   return files;
 }

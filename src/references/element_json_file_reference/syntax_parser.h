@@ -11,7 +11,8 @@ namespace zelvo_project_detector::references::element_json_file_reference {
 
 /// A tree-sitter parser with the JSON grammar set, guarded by a lock; shared by an element file
 /// and its running extractions. A tree-sitter parser is not safe for concurrent use, so every
-/// parse goes through the lock.
+/// parse goes through the lock. Most element files never need it (the scanner reads every
+/// well-formed one), so the tree-sitter parser itself is made at the first parse.
 class SyntaxParser {
  public:
   /// A parser with the JSON grammar set.
@@ -27,7 +28,7 @@ class SyntaxParser {
 
  private:
   std::mutex mutex_;
-  TSParser* parser_;
+  TSParser* parser_ = nullptr;
 };
 
 }  // namespace zelvo_project_detector::references::element_json_file_reference

@@ -58,14 +58,22 @@ std::optional<FileType> lstat_type(const std::string& path) {
   return linux_dirent::file_type_of_mode(st.st_mode);
 }
 
-std::optional<std::vector<DirEntry>> list_directory(const std::string& path) {
+std::optional<Directory> Directory::open(const std::string& path) {
   if (!is_usable_path(path)) return std::nullopt;
-  FileDescriptor dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0) return std::nullopt;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  return Directory(fd);
+}
+
+Directory::~Directory() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<std::vector<DirEntry>> Directory::entries() const {
   std::unique_ptr<char[]> buffer(new char[kListingBufferSize]);
   std::vector<DirEntry> entries;
   for (;;) {
-    long filled = linux_dirent::read_records(dir.get(), buffer.get(), kListingBufferSize);
+    long filled = linux_dirent::read_records(fd_, buffer.get(), kListingBufferSize);
     if (filled < 0) return std::nullopt;
     if (filled == 0) return entries;
     std::size_t pos = 0;
@@ -77,7 +85,7 @@ std::optional<std::vector<DirEntry>> list_directory(const std::string& path) {
       unsigned char type = static_cast<unsigned char>(record[linux_dirent::kTypeOffset]);
       if (type == DT_UNKNOWN) {
         struct stat st;
-        if (::fstatat(dir.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (::fstatat(fd_, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         entries.push_back({name, linux_dirent::file_type_of_mode(st.st_mode)});
       } else {
         entries.push_back({name, linux_dirent::file_type_of_dirent_type(type)});
@@ -86,28 +94,73 @@ std::optional<std::vector<DirEntry>> list_directory(const std::string& path) {
   }
 }
 
+std::optional<std::vector<DirEntry>> list_directory(const std::string& path) {
+  std::optional<Directory> directory = Directory::open(path);
+  if (!directory) return std::nullopt;
+  return directory->entries();
+}
+
+namespace {
+
+// Reads the rest of an open regular file whose fstat gave `st`.
+std::optional<std::string> read_open_file(int fd, const struct stat& st);
+
+}  // namespace
+
 std::optional<std::string> read_regular_file(const std::string& path) {
-  if (!is_usable_path(path)) return std::nullopt;
+  RegularFileRead read = read_if_regular(path);
+  return std::move(read.content);
+}
+
+namespace {
+
+// read_if_regular of `path` relative to the folder `at` (AT_FDCWD for a plain path).
+RegularFileRead read_if_regular_at(int at, const std::string& path) {
+  RegularFileRead result;
+  if (!is_usable_path(path)) return result;
   // O_NONBLOCK: opening a FIFO without a writer would otherwise wait for one.
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (file.get() < 0) return std::nullopt;
+  FileDescriptor file(::openat(at, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   struct stat st;
-  if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (file.get() < 0) {
+    result.regular = ::fstatat(at, path.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
+    return result;
+  }
+  if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return result;
+  result.regular = true;
+  result.content = read_open_file(file.get(), st);
+  return result;
+}
+
+}  // namespace
+
+RegularFileRead read_if_regular(const std::string& path) { return read_if_regular_at(AT_FDCWD, path); }
+
+RegularFileRead Directory::read_if_regular(const std::string& name) const {
+  if (name.find('/') != std::string::npos) return {};
+  return read_if_regular_at(fd_, name);
+}
+
+namespace {
+
+std::optional<std::string> read_open_file(int fd, const struct stat& st) {
   // The size is a hint only: the file may grow or shrink while it is read, and some files
   // (under /proc) report 0 yet have content; reading goes on until read() says the end.
   std::string content(static_cast<std::size_t>(st.st_size), '\0');
+  // A file read to the size fstat gave is taken as it was then: no extra read to see the end.
+  const bool sized = st.st_size > 0;
   std::size_t used = 0;
   for (;;) {
+    if (sized && used == content.size()) return content;
     if (used == content.size()) {
       char more[4096];
-      ssize_t n = read_some(file.get(), more, sizeof more);
+      ssize_t n = read_some(fd, more, sizeof more);
       if (n < 0) return std::nullopt;
       if (n == 0) return content;
       content.append(more, static_cast<std::size_t>(n));
       used += static_cast<std::size_t>(n);
       continue;
     }
-    ssize_t n = read_some(file.get(), content.data() + used, content.size() - used);
+    ssize_t n = read_some(fd, content.data() + used, content.size() - used);
     if (n < 0) return std::nullopt;
     if (n == 0) {
       content.resize(used);
@@ -116,5 +169,7 @@ std::optional<std::string> read_regular_file(const std::string& path) {
     used += static_cast<std::size_t>(n);
   }
 }
+
+}  // namespace
 
 }  // namespace zelvo_project_detector::utils::fs

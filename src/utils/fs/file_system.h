@@ -38,4 +38,38 @@ std::optional<std::vector<DirEntry>> list_directory(const std::string& path);
 /// after fstat, before a byte is read. read_regular_file("/dev/null") == std::nullopt.
 std::optional<std::string> read_regular_file(const std::string& path);
 
+struct RegularFileRead;
+
+/// An open folder: its listing, and its files read by name without the kernel walking the
+/// folder's path again for each of them.
+class Directory {
+ public:
+  /// The folder at `path`, or nothing when it cannot be opened as a folder.
+  static std::optional<Directory> open(const std::string& path);
+  Directory(Directory&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  Directory& operator=(Directory&&) = delete;
+  Directory(const Directory&) = delete;
+  ~Directory();
+
+  /// The entries, as list_directory gives them; nothing when the listing fails.
+  std::optional<std::vector<DirEntry>> entries() const;
+  /// read_if_regular of the entry `name` (a single component) of this folder.
+  RegularFileRead read_if_regular(const std::string& name) const;
+
+ private:
+  explicit Directory(int fd) : fd_(fd) {}
+  int fd_;
+};
+
+/// What read_if_regular found: whether the path is a regular file (links followed) and, when it
+/// is and could be read, its content.
+struct RegularFileRead {
+  bool regular = false;
+  std::optional<std::string> content;
+};
+/// Tells whether `path` is a regular file and reads it in the same go: one open and one fstat
+/// instead of a stat followed by the read. A regular file that cannot be opened (no permission)
+/// is `regular` with no content.
+RegularFileRead read_if_regular(const std::string& path);
+
 }  // namespace zelvo_project_detector::utils::fs
