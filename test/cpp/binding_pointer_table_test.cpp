@@ -33,7 +33,9 @@ TEST(PointerTableTest, AgreesWithAStandardMapUnderRandomInsertsAndErases) {
         const int* found = table.find(key);
         const auto it = reference.find(key);
         ASSERT_EQ(found != nullptr, it != reference.end());
-        if (found != nullptr) EXPECT_EQ(*found, it->second);
+        if (found != nullptr) {
+          EXPECT_EQ(*found, it->second);
+        }
       }
     }
     ASSERT_EQ(table.size(), reference.size());
