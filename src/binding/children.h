@@ -14,14 +14,13 @@ namespace zelvo_project_detector::binding {
 template <class Child>
 Result<napi_value> children_to_js(napi_env env, const ParentLink& link, std::vector<Child> children,
                                   const ClassInfo& cls) {
-  ZPD_TRY(napi_value array, new_array(env, children.size()));
+  std::vector<napi_value> items(children.size());
   for (std::size_t i = 0; i < children.size(); ++i) {
     ZPD_TRY(ParentLink copy, link.copy());
-    ZPD_TRY(napi_value item,
+    ZPD_TRY(items[i],
             make_instance_of(env, cls, Linked<Child>{std::move(children[i]), std::move(copy)}));
-    ZPD_DO(set_element(env, array, static_cast<std::uint32_t>(i), item));
   }
-  return array;
+  return array_of(env, items.data(), items.size());
 }
 
 /// A new instance of `cls` holding the child and `link`, or null when there is no child.

@@ -1,5 +1,7 @@
 #include "binding/convert.h"
 
+#include "binding/instance.h"
+
 #include <charconv>
 #include <vector>
 
@@ -201,6 +203,49 @@ Result<Unit> set_element(napi_env env, napi_value array, std::uint32_t index, na
   ZPD_CHECK(napi_set_element(env, array, index, value),
             "Failed to set element with index `" + std::to_string(index) + "`");
   return Unit{};
+}
+
+Result<napi_value> cached_function(napi_env env, napi_ref& slot, const char* source,
+                                   napi_value argument) {
+  napi_value function = nullptr;
+  if (slot != nullptr) {
+    ZPD_CHECK(napi_get_reference_value(env, slot, &function), "Failed to get reference value");
+    if (function != nullptr) return function;
+  }
+  napi_value script, factory, global;
+  ZPD_CHECK(napi_create_string_utf8(env, source, NAPI_AUTO_LENGTH, &script),
+            "Failed to create a helper function");
+  ZPD_CHECK(napi_run_script(env, script, &factory), "Failed to create a helper function");
+  ZPD_CHECK(napi_get_global(env, &global), "Failed to get global object");
+  ZPD_CHECK(napi_call_function(env, global, factory, argument != nullptr ? 1 : 0, &argument,
+                               &function),
+            "Failed to create a helper function");
+  if (slot != nullptr) napi_delete_reference(env, slot);
+  ZPD_CHECK(napi_create_reference(env, function, 1, &slot), "Failed to create a helper function");
+  return function;
+}
+
+Result<napi_value> array_of(napi_env env, const napi_value* items, std::size_t count) {
+  // Setting elements one call at a time costs more than the objects themselves; one call into
+  // a function whose rest parameter is the array does it at once. Huge lists go element by
+  // element, keeping the argument list small.
+  constexpr std::size_t kMaxArguments = 4096;
+  ThreadState* state = thread_state(env);
+  if (count < 2 || count > kMaxArguments || state == nullptr) {
+    ZPD_TRY(napi_value array, new_array(env, count));
+    for (std::size_t i = 0; i < count; ++i) {
+      ZPD_DO(set_element(env, array, static_cast<std::uint32_t>(i), items[i]));
+    }
+    return array;
+  }
+  ZPD_TRY(napi_value builder,
+          cached_function(env, state->array_builder, "(function () { return (...items) => items; })",
+                          nullptr));
+  napi_value undefined, array;
+  ZPD_CHECK(napi_get_undefined(env, &undefined), "Failed to create napi undefined value");
+  ZPD_CHECK(napi_call_function(env, undefined, builder, count, items, &array),
+            "Failed to create napi Array");
+  return array;
 }
 
 Result<napi_value> new_object(napi_env env) {

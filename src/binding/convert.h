@@ -27,9 +27,16 @@ Result<napi_value> null_to_js(napi_env env);
 Result<napi_value> undefined_to_js(napi_env env);
 Result<napi_value> new_array(napi_env env, std::size_t length);
 Result<Unit> set_element(napi_env env, napi_value array, std::uint32_t index, napi_value value);
+/// A new array holding `items` in order.
+Result<napi_value> array_of(napi_env env, const napi_value* items, std::size_t count);
 Result<napi_value> new_object(napi_env env);
 /// Sets an own data property (never a setter: "__proto__" stays an ordinary key).
 Result<Unit> set_field(napi_env env, napi_value object, std::string_view key, napi_value value);
+
+/// The function made from `source` (a function expression evaluated with `argument`) once per
+/// thread and kept in `slot`.
+Result<napi_value> cached_function(napi_env env, napi_ref& slot, const char* source,
+                                   napi_value argument);
 
 /// A JSON value as a fresh JavaScript value: object members in key order, integers above
 /// 2^63-1 as their decimal string.

@@ -26,8 +26,8 @@ void finalize_state(napi_env env, void* data, void* /*hint*/) {
   for (napi_ref& ctor : state->constructors) {
     if (ctor != nullptr) napi_delete_reference(env, ctor);
   }
-  if (state->qualifier_record_builder != nullptr) {
-    napi_delete_reference(env, state->qualifier_record_builder);
+  for (napi_ref builder : {state->qualifier_record_builder, state->array_builder}) {
+    if (builder != nullptr) napi_delete_reference(env, builder);
   }
   // Objects still wrapped at this point are never finalized: forget their entries.
   state->wrapped.for_each([](const void*, WrappedEntry& entry) {

@@ -59,6 +59,8 @@ struct ThreadState {
   bool factory = false;
   /// A JavaScript function that turns (type ordinal, value) pairs into analysis record objects.
   napi_ref qualifier_record_builder = nullptr;
+  /// A JavaScript function that returns its arguments as a new array.
+  napi_ref array_builder = nullptr;
   PointerTable<WrappedEntry> wrapped;
 };
 

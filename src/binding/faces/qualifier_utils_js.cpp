@@ -1,6 +1,7 @@
 // The JavaScript face of the qualifier analysis: QualifierUtils, static methods only.
 #include "binding/convert.h"
 #include "binding/faces.h"
+#include "binding/instance.h"
 #include "utils/qualifier/utils_impl.h"
 
 namespace zelvo_project_detector::binding {
@@ -36,29 +37,16 @@ constexpr std::size_t kMaxBuilderRecords = 64;
 
 Result<napi_value> record_builder(napi_env env) {
   ThreadState* state = thread_state(env);
-  napi_value builder = nullptr;
-  if (state != nullptr && state->qualifier_record_builder != nullptr) {
-    ZPD_CHECK(napi_get_reference_value(env, state->qualifier_record_builder, &builder),
-              "Failed to get reference value");
-    if (builder != nullptr) return builder;
+  if (state == nullptr) return Error(Status::GenericFailure, "Failed to get the thread state");
+  if (state->qualifier_record_builder == nullptr) {
+    ZPD_TRY(napi_value types, new_array(env, std::size(kTypes)));
+    for (std::size_t i = 0; i < std::size(kTypes); ++i) {
+      ZPD_TRY(napi_value name, text_to_js(env, q::qualifier_type_name(kTypes[i]).data()));
+      ZPD_DO(set_element(env, types, static_cast<std::uint32_t>(i), name));
+    }
+    return cached_function(env, state->qualifier_record_builder, kRecordBuilderSource, types);
   }
-  napi_value source, factory, global, types;
-  ZPD_CHECK(napi_create_string_utf8(env, kRecordBuilderSource, NAPI_AUTO_LENGTH, &source),
-            "Failed to create the record builder");
-  ZPD_CHECK(napi_run_script(env, source, &factory), "Failed to create the record builder");
-  ZPD_TRY(types, new_array(env, std::size(kTypes)));
-  for (std::size_t i = 0; i < std::size(kTypes); ++i) {
-    ZPD_TRY(napi_value name, text_to_js(env, q::qualifier_type_name(kTypes[i]).data()));
-    ZPD_DO(set_element(env, types, static_cast<std::uint32_t>(i), name));
-  }
-  ZPD_CHECK(napi_get_global(env, &global), "Failed to get global object");
-  ZPD_CHECK(napi_call_function(env, global, factory, 1, &types, &builder),
-            "Failed to create the record builder");
-  if (state != nullptr) {
-    ZPD_CHECK(napi_create_reference(env, builder, 1, &state->qualifier_record_builder),
-              "Failed to create the record builder");
-  }
-  return builder;
+  return cached_function(env, state->qualifier_record_builder, kRecordBuilderSource, nullptr);
 }
 
 std::uint32_t ordinal_of(q::QualifierType type) {

@@ -17,12 +17,11 @@ Result<napi_value> uri_to_js(napi_env env, Uri uri) {
 }
 
 Result<napi_value> uris_to_js(napi_env env, std::vector<Uri> uris) {
-  ZPD_TRY(napi_value array, new_array(env, uris.size()));
+  std::vector<napi_value> items(uris.size());
   for (std::size_t i = 0; i < uris.size(); ++i) {
-    ZPD_TRY(napi_value item, uri_to_js(env, std::move(uris[i])));
-    ZPD_DO(set_element(env, array, static_cast<std::uint32_t>(i), item));
+    ZPD_TRY(items[i], uri_to_js(env, std::move(uris[i])));
   }
-  return array;
+  return array_of(env, items.data(), items.size());
 }
 
 namespace {
