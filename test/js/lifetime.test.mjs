@@ -57,14 +57,15 @@ test('objects no longer reachable are collected, and dropping them keeps memory 
       }
     }
   };
-  // Memory settles after a warm-up; later chunks of create-and-drop cycles must not add to it.
+  // 100,000 create-and-drop cycles of the road below the module, RSS read after a collection
+  // every 10,000: memory settles after a warm-up, and later chunks must not add to it.
   const rss = [];
-  for (let chunk = 0; chunk < 4; chunk++) {
-    for (let i = 0; i < 5000; i++) round();
+  for (let chunk = 0; chunk < 10; chunk++) {
+    for (let i = 0; i < 10000; i++) round();
     await collect(6);
     rss.push(process.memoryUsage().rss);
   }
-  const growth = rss[3] - rss[1];
-  assert.ok(growth < 24 * 1024 * 1024, `RSS grew by ${growth} bytes over 10000 cycles`);
+  const growth = rss[9] - rss[2];
+  assert.ok(growth < 32 * 1024 * 1024, `RSS grew by ${growth} bytes over 70,000 cycles: ${rss}`);
   assert.equal(Module.findAll(module.getProject()).length, 1);
 });
