@@ -22,9 +22,4 @@ Result<napi_value> get_parsed_build_profile(napi_env env, Native& native, const 
   return json_to_js(env, native.value.build_profile.parsed);
 }
 
-template <class Native>
-Result<napi_value> get_uri(napi_env env, Native& native, const Args<0>&) {
-  return uri_to_js(env, native.value.uri);
-}
-
 }  // namespace zelvo_project_detector::binding

@@ -5,7 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "binding/class_face.h"
 #include "binding/convert.h"
+#include "binding/faces/uri_js.h"
 #include "binding/parent_link.h"
 
 namespace zelvo_project_detector::binding {
@@ -29,6 +31,29 @@ Result<napi_value> child_to_js(napi_env env, ParentLink link, std::optional<Chil
                                const ClassInfo& cls) {
   if (!child) return null_to_js(env);
   return make_instance_of(env, cls, Linked<Child>{std::move(*child), std::move(link)});
+}
+
+/// The static `create(parent, path)`: the child that `Make(path)` finds, linked to the parent,
+/// or null.
+template <const ClassInfo& Parent, const ClassInfo& Child, auto Make>
+Result<napi_value> create_from_path(napi_env env, const Args<2>& args) {
+  ZPD_TRY(ParentLink link, ParentLink::take(env, args.at[0], Parent));
+  ZPD_TRY(std::string path, string_from_js(env, args.at[1]));
+  return child_to_js(env, std::move(link), Make(path), Child);
+}
+
+/// The static `findAll(parent)` of a class whose children `FindAll(parent value)` lists.
+template <class ParentValue, const ClassInfo& Parent, const ClassInfo& Child, auto FindAll>
+Result<napi_value> find_all_of(napi_env env, const Args<1>& args) {
+  ZPD_TRY(ParentLink link, ParentLink::take(env, args.at[0], Parent));
+  const ParentValue& parent = link.native<Linked<ParentValue>>().value;
+  return children_to_js(env, link, FindAll(parent), Child);
+}
+
+/// `getUri()` of a class whose value has a `uri`: a new Uri object.
+template <class Native>
+Result<napi_value> get_uri(napi_env env, Native& native, const Args<0>&) {
+  return uri_to_js(env, native.value.uri);
 }
 
 /// The native object of a `reload` argument.

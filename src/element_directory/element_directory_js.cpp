@@ -23,14 +23,10 @@ Result<napi_value> from(napi_env env, const Args<1>& args) {
   return child_to_js(env, std::move(link), std::move(element_directory), kElementDirectoryClass);
 }
 
-Result<napi_value> get_uri(napi_env env, Native& native, const Args<0>&) {
-  return uri_to_js(env, native.value.uri);
-}
-
 constexpr MethodDef kRows[] = {
     {"from", &static_method<1, from>, true},
     {"getResourceDirectory", &parent_getter<Native, kElementDirectoryClass>, false},
-    {"getUri", &instance_method<Native, kElementDirectoryClass, 0, get_uri>, false},
+    {"getUri", &instance_method<Native, kElementDirectoryClass, 0, get_uri<Native>>, false},
 };
 
 }  // namespace

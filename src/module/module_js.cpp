@@ -15,18 +15,6 @@ const ClassInfo kModuleClass{ClassId::Module, "Module", "zelvo_project_detector:
 
 namespace {
 
-Result<napi_value> create(napi_env env, const Args<2>& args) {
-  ZPD_TRY(ParentLink link, ParentLink::take(env, args.at[0], kProjectClass));
-  ZPD_TRY(std::string path, string_from_js(env, args.at[1]));
-  return child_to_js(env, std::move(link), module::make_module(path), kModuleClass);
-}
-
-Result<napi_value> find_all(napi_env env, const Args<1>& args) {
-  ZPD_TRY(ParentLink link, ParentLink::take(env, args.at[0], kProjectClass));
-  const auto& project = link.native<Linked<project::Project>>().value;
-  return children_to_js(env, link, module::find_all_modules(project), kModuleClass);
-}
-
 Result<napi_value> reload(napi_env env, const Args<1>& args) {
   ZPD_TRY(Native * native, reload_target<Native>(env, args.at[0], kModuleClass));
   project::reload_build_profile(native->value.build_profile, native->value.uri,
@@ -39,8 +27,12 @@ Result<napi_value> get_module_name(napi_env env, Native& native, const Args<0>&)
 }
 
 constexpr MethodDef kRows[] = {
-    {"create", &static_method<2, create>, true},
-    {"findAll", &static_method<1, find_all>, true},
+    {"create", &static_method<2, create_from_path<kProjectClass, kModuleClass, module::make_module>>,
+     true},
+    {"findAll",
+     &static_method<1, find_all_of<project::Project, kProjectClass, kModuleClass,
+                                   module::find_all_modules>>,
+     true},
     {"getBuildProfileContent",
      &instance_method<Native, kModuleClass, 0, get_build_profile_content<Native>>, false},
     {"getBuildProfileUri", &instance_method<Native, kModuleClass, 0, get_build_profile_uri<Native>>,

@@ -19,12 +19,6 @@ const ClassInfo kProductClass{ClassId::Product, "Product", "zelvo_project_detect
 
 namespace {
 
-Result<napi_value> find_all(napi_env env, const Args<1>& args) {
-  ZPD_TRY(ParentLink link, ParentLink::take(env, args.at[0], kModuleClass));
-  const auto& module = link.native<Linked<module::Module>>().value;
-  return children_to_js(env, link, product::find_all_products(module), kProductClass);
-}
-
 Result<napi_value> get_current_target_config(napi_env env, Native& native, const Args<0>&) {
   return json_to_js(env, native.value.current_target_config(module_of(native)));
 }
@@ -42,7 +36,10 @@ Result<napi_value> get_source_directories(napi_env env, Native& native, const Ar
 }
 
 constexpr MethodDef kRows[] = {
-    {"findAll", &static_method<1, find_all>, true},
+    {"findAll",
+     &static_method<1, find_all_of<module::Module, kModuleClass, kProductClass,
+                                   product::find_all_products>>,
+     true},
     {"getCurrentTargetConfig",
      &instance_method<Native, kProductClass, 0, get_current_target_config>, false},
     {"getModule", &parent_getter<Native, kProductClass>, false},

@@ -18,12 +18,6 @@ const ClassInfo kProjectClass{ClassId::Project, "Project", "zelvo_project_detect
 
 namespace {
 
-Result<napi_value> create(napi_env env, const Args<2>& args) {
-  ZPD_TRY(ParentLink link, ParentLink::take(env, args.at[0], kProjectDetectorClass));
-  ZPD_TRY(std::string path, string_from_js(env, args.at[1]));
-  return child_to_js(env, std::move(link), project::make_project(path), kProjectClass);
-}
-
 Result<napi_value> find_all(napi_env env, const Args<1>& args) {
   ZPD_TRY(ParentLink link, ParentLink::take(env, args.at[0], kProjectDetectorClass));
   const auto& detector = link.native<ProjectDetector>();
@@ -39,7 +33,9 @@ Result<napi_value> reload(napi_env env, const Args<1>& args) {
 }
 
 constexpr MethodDef kRows[] = {
-    {"create", &static_method<2, create>, true},
+    {"create",
+     &static_method<2, create_from_path<kProjectDetectorClass, kProjectClass, project::make_project>>,
+     true},
     {"findAll", &static_method<1, find_all>, true},
     {"getBuildProfileContent",
      &instance_method<Native, kProjectClass, 0, get_build_profile_content<Native>>, false},

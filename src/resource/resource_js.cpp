@@ -16,12 +16,6 @@ const ClassInfo kResourceClass{ClassId::Resource, "Resource",
 
 namespace {
 
-Result<napi_value> create(napi_env env, const Args<2>& args) {
-  ZPD_TRY(ParentLink link, ParentLink::take(env, args.at[0], kProductClass));
-  ZPD_TRY(std::string path, string_from_js(env, args.at[1]));
-  return child_to_js(env, std::move(link), resource::make_resource(path), kResourceClass);
-}
-
 Result<napi_value> find_all(napi_env env, const Args<1>& args) {
   ZPD_TRY(ParentLink link, ParentLink::take(env, args.at[0], kProductClass));
   const auto& product = link.native<Linked<product::Product>>();
@@ -30,15 +24,13 @@ Result<napi_value> find_all(napi_env env, const Args<1>& args) {
                         kResourceClass);
 }
 
-Result<napi_value> get_uri(napi_env env, Native& native, const Args<0>&) {
-  return uri_to_js(env, native.value.uri);
-}
-
 constexpr MethodDef kRows[] = {
-    {"create", &static_method<2, create>, true},
+    {"create",
+     &static_method<2, create_from_path<kProductClass, kResourceClass, resource::make_resource>>,
+     true},
     {"findAll", &static_method<1, find_all>, true},
     {"getProduct", &parent_getter<Native, kResourceClass>, false},
-    {"getUri", &instance_method<Native, kResourceClass, 0, get_uri>, false},
+    {"getUri", &instance_method<Native, kResourceClass, 0, get_uri<Native>>, false},
 };
 
 }  // namespace

@@ -16,20 +16,6 @@ const ClassInfo kElementJsonFileClass{ClassId::ElementJsonFile, "ElementJsonFile
 
 namespace {
 
-Result<napi_value> create(napi_env env, const Args<2>& args) {
-  ZPD_TRY(ParentLink link, ParentLink::take(env, args.at[0], kElementDirectoryClass));
-  ZPD_TRY(std::string path, string_from_js(env, args.at[1]));
-  return child_to_js(env, std::move(link), files::element_json_file::make_element_json_file(path),
-                     kElementJsonFileClass);
-}
-
-Result<napi_value> find_all(napi_env env, const Args<1>& args) {
-  ZPD_TRY(ParentLink link, ParentLink::take(env, args.at[0], kElementDirectoryClass));
-  const auto& directory = link.native<Linked<element_directory::ElementDirectory>>().value;
-  return children_to_js(env, link, files::element_json_file::find_all_element_json_files(directory),
-                        kElementJsonFileClass);
-}
-
 Result<napi_value> reload(napi_env env, const Args<1>& args) {
   ZPD_TRY(Native * native, reload_target<Native>(env, args.at[0], kElementJsonFileClass));
   native->value.reload();
@@ -38,10 +24,6 @@ Result<napi_value> reload(napi_env env, const Args<1>& args) {
 
 Result<napi_value> get_content(napi_env env, Native& native, const Args<0>&) {
   return string_to_js(env, native.value.content);
-}
-
-Result<napi_value> get_uri(napi_env env, Native& native, const Args<0>&) {
-  return uri_to_js(env, native.value.uri);
 }
 
 Result<napi_value> parse(napi_env env, Native& native, const Args<0>&) {
@@ -57,11 +39,18 @@ Result<napi_value> parse(napi_env env, Native& native, const Args<0>&) {
 }
 
 constexpr MethodDef kRows[] = {
-    {"create", &static_method<2, create>, true},
-    {"findAll", &static_method<1, find_all>, true},
+    {"create",
+     &static_method<2, create_from_path<kElementDirectoryClass, kElementJsonFileClass,
+                                        files::element_json_file::make_element_json_file>>,
+     true},
+    {"findAll",
+     &static_method<1, find_all_of<element_directory::ElementDirectory, kElementDirectoryClass,
+                                   kElementJsonFileClass,
+                                   files::element_json_file::find_all_element_json_files>>,
+     true},
     {"getContent", &instance_method<Native, kElementJsonFileClass, 0, get_content>, false},
     {"getElementDirectory", &parent_getter<Native, kElementJsonFileClass>, false},
-    {"getUri", &instance_method<Native, kElementJsonFileClass, 0, get_uri>, false},
+    {"getUri", &instance_method<Native, kElementJsonFileClass, 0, get_uri<Native>>, false},
     {"parse", &instance_method<Native, kElementJsonFileClass, 0, parse>, false},
     {"reload", &static_method<1, reload>, true},
 };

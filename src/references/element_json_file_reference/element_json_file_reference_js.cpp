@@ -16,14 +16,6 @@ const ClassInfo kElementJsonFileReferenceClass{
 
 namespace {
 
-Result<napi_value> find_all(napi_env env, const Args<1>& args) {
-  ZPD_TRY(ParentLink link, ParentLink::take(env, args.at[0], kElementJsonFileClass));
-  const auto& file = link.native<Linked<files::element_json_file::ElementJsonFile>>().value;
-  return children_to_js(env, link,
-                        references::element_json_file_reference::find_all_references(file),
-                        kElementJsonFileReferenceClass);
-}
-
 template <std::string_view (ElementJsonFileReference::*Text)() const>
 Result<napi_value> stripped(napi_env env, Native& native, const Args<0>&) {
   return string_to_js(env, (native.value.*Text)());
@@ -52,7 +44,11 @@ constexpr MethodDef getter(const char* name) {
 using references::element_json_file_reference::ElementRecord;
 
 constexpr MethodDef kRows[] = {
-    {"findAll", &static_method<1, find_all>, true},
+    {"findAll",
+     &static_method<1, find_all_of<files::element_json_file::ElementJsonFile, kElementJsonFileClass,
+                                   kElementJsonFileReferenceClass,
+                                   references::element_json_file_reference::find_all_references>>,
+     true},
     {"getElementJsonFile", &parent_getter<Native, kElementJsonFileReferenceClass>, false},
     getter<stripped<&ElementJsonFileReference::element_type>>("getElementType"),
     getter<full_text<&ElementRecord::full_element_type>>("getFullElementType"),
