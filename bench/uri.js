@@ -84,12 +84,15 @@ function mixedCorpus(size) {
 
 // --- timing -----------------------------------------------------------------------------------
 
-/** The median over ROUNDS of the time per call of `body` over `inputs`, in nanoseconds. */
-function perCall(inputs, body) {
+/** The median over ROUNDS of the time per call of `body` over `inputs`, in nanoseconds. Between
+ *  rounds the event loop turns, so that finalizers of the objects dropped meanwhile run, as they
+ *  do in any program that is not one synchronous loop. */
+async function perCall(inputs, body) {
   let sink = 0;
   for (let i = 0; i < 3; i++) for (const input of inputs) sink += body(input).length;
   const times = [];
   for (let round = 0; round < ROUNDS; round++) {
+    await new Promise((resolve) => setImmediate(resolve));
     const start = process.hrtime.bigint();
     for (const input of inputs) sink += body(input).length;
     times.push(Number(process.hrtime.bigint() - start) / inputs.length);
@@ -112,11 +115,12 @@ for (let i = 0; i < paths.length; i++) {
   if (Uri.parse(fileUrls[i]).toString() !== fileUrls[i]) throw new Error(`not stable: ${fileUrls[i]}`);
 }
 
-const node = perCall(corpus, nodeHref);
-const ours = perCall(corpus, oursHref);
+async function main() {
+const node = await perCall(corpus, nodeHref);
+const ours = await perCall(corpus, oursHref);
 // Uri.file and Uri.parse build the same kind of object; .path() keeps both honest.
-const file = perCall(paths, (p) => Uri.file(p).path());
-const parse = perCall(fileUrls, (u) => Uri.parse(u).path());
+const file = await perCall(paths, (p) => Uri.file(p).path());
+const parse = await perCall(fileUrls, (u) => Uri.parse(u).path());
 
 const ns = (value) => `${value.toFixed(0).padStart(6)} ns`;
 console.log(`mixed corpus: ${corpus.length} strings (${differ} where Node's URL serializes differently)`);
@@ -125,3 +129,6 @@ console.log(`  Uri.parse(s).toString()            ${ns(ours)}   ratio ${(ours / 
 console.log(`absolute paths: ${paths.length}`);
 console.log(`  Uri.parse(file URL)                ${ns(parse)}`);
 console.log(`  Uri.file(path)                     ${ns(file)}   ratio ${(file / parse).toFixed(2)} (goal < 1)`);
+}
+
+main();
