@@ -3,6 +3,8 @@
 // gives the walk's records.
 #include <gtest/gtest.h>
 
+#include "exact_buffer.h"
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -19,17 +21,7 @@
 namespace zelvo_project_detector::references::element_json_file_reference {
 namespace {
 
-class ExactBuffer {
- public:
-  explicit ExactBuffer(std::string_view text) : size_(text.size()), bytes_(new char[text.size()]) {
-    if (size_ != 0) std::memcpy(bytes_.get(), text.data(), size_);
-  }
-  std::string_view view() const { return std::string_view(bytes_.get(), size_); }
-
- private:
-  std::size_t size_;
-  std::unique_ptr<char[]> bytes_;
-};
+using zpd_test::ExactBuffer;
 
 bool tree_has_error(std::string_view text, SyntaxParser& parser) {
   TSTree* tree = parser.parse(text);

@@ -2,6 +2,8 @@
 // tree-sitter walk and the combined entry point.
 #include <gtest/gtest.h>
 
+#include "exact_buffer.h"
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -23,18 +25,7 @@ void PrintTo(const ElementRecord& r, std::ostream* os) {
 
 namespace {
 
-// A copy of `text` in a heap buffer of exactly its size, so that sanitizers see over-reads.
-class ExactBuffer {
- public:
-  explicit ExactBuffer(std::string_view text) : size_(text.size()), bytes_(new char[text.size()]) {
-    if (size_ != 0) std::memcpy(bytes_.get(), text.data(), size_);
-  }
-  std::string_view view() const { return std::string_view(bytes_.get(), size_); }
-
- private:
-  std::size_t size_;
-  std::unique_ptr<char[]> bytes_;
-};
+using zpd_test::ExactBuffer;
 
 ElementRecord record(std::string type, std::string name, std::uint32_t name_start,
                      std::uint32_t name_end, std::string value, std::uint32_t value_start,

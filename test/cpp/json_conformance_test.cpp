@@ -2,6 +2,8 @@
 // .json5 cases must parse, .js and .txt cases must be rejected.
 #include <gtest/gtest.h>
 
+#include "exact_buffer.h"
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -37,9 +39,8 @@ std::optional<std::string> read_file(const fs::path& path) {
 // Parses a copy of `text` in a heap buffer of exactly its size, so that a sanitizer sees any
 // read past the end.
 std::optional<Value> parse(std::string_view text, ParseError* error = nullptr) {
-  std::unique_ptr<char[]> buffer(new char[text.size()]);
-  if (!text.empty()) std::memcpy(buffer.get(), text.data(), text.size());
-  return parse_json5(std::string_view(buffer.get(), text.size()), error);
+  const zpd_test::ExactBuffer buffer(text);
+  return parse_json5(buffer.view(), error);
 }
 
 std::optional<Value> parse_case(const std::string& relative) {

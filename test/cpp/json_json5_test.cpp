@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "exact_buffer.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -25,9 +27,8 @@ namespace {
 // Parses a copy of `text` in a heap buffer of exactly its size, so that a sanitizer sees any
 // read past the end.
 std::optional<Value> parse(std::string_view text, ParseError* error = nullptr) {
-  std::unique_ptr<char[]> buffer(new char[text.size()]);
-  if (!text.empty()) std::memcpy(buffer.get(), text.data(), text.size());
-  return parse_json5(std::string_view(buffer.get(), text.size()), error);
+  const zpd_test::ExactBuffer buffer(text);
+  return parse_json5(buffer.view(), error);
 }
 
 std::string parsed_json(std::string_view text) {

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "utils/unicode/utf8.h"
+
 namespace mini_json {
 
 struct Value {
@@ -174,23 +176,6 @@ class Reader {
     return true;
   }
 
-  static void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
 
   // A lone surrogate escape becomes U+FFFD, as a JavaScript string does when turned into
   // UTF-8 for a native call.
@@ -241,12 +226,12 @@ class Reader {
             std::uint32_t low;
             if (!hex4(low)) return false;
             if (low >= 0xDC00 && low < 0xE000) {
-              append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+              zelvo_project_detector::utils::unicode::append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
               break;
             }
             at_ = saved;
           }
-          append_utf8(out, unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit);
+          zelvo_project_detector::utils::unicode::append_utf8(out, unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit);
           break;
         }
         default:

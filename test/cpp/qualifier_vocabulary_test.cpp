@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "exact_buffer.h"
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -16,19 +18,7 @@
 namespace zelvo_project_detector::utils::qualifier {
 namespace {
 
-// A heap copy of exactly the input's size, so that sanitizers see any read past its end.
-class ExactCopy {
- public:
-  explicit ExactCopy(std::string_view text)
-      : size_(text.size()), bytes_(std::make_unique<char[]>(text.size())) {
-    if (size_ != 0) std::memcpy(bytes_.get(), text.data(), size_);
-  }
-  std::string_view view() const { return {bytes_.get(), size_}; }
-
- private:
-  std::size_t size_;
-  std::unique_ptr<char[]> bytes_;
-};
+using ExactCopy = zpd_test::ExactBuffer;
 
 bool language(std::string_view value) { return is_language_code(ExactCopy(value).view()); }
 bool region(std::string_view value) { return is_region_code(ExactCopy(value).view()); }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "exact_buffer.h"
+
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -20,9 +22,8 @@ const std::string kDataDir = std::string(ZPD_SHARED_DIR) + "/conformance/url";
 
 /// parse_url on a heap copy of exactly the input's size, so sanitizers see over-reads.
 std::optional<Url> parse_exact(const std::string& input) {
-  std::unique_ptr<char[]> copy(new char[input.size() == 0 ? 1 : input.size()]);
-  std::memcpy(copy.get(), input.data(), input.size());
-  return parse_url(std::string_view(copy.get(), input.size()));
+  const zpd_test::ExactBuffer copy(input);
+  return parse_url(copy.view());
 }
 
 /// The cases of a conformance file (its objects; strings are comments), or nullopt when the

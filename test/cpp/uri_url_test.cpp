@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "exact_buffer.h"
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -17,9 +19,8 @@ using zelvo_project_detector::utils::uri::Url;
 
 /// parse_url on a heap copy of exactly the input's size, so sanitizers see over-reads.
 std::optional<Url> parse_exact(std::string_view input) {
-  std::unique_ptr<char[]> copy(new char[input.empty() ? 1 : input.size()]);
-  std::memcpy(copy.get(), input.data(), input.size());
-  return parse_url(std::string_view(copy.get(), input.size()));
+  const zpd_test::ExactBuffer copy(input);
+  return parse_url(copy.view());
 }
 
 /// Positions are in order and inside href, and href parses back to itself.

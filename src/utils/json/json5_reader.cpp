@@ -12,8 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "utils/unicode/utf8.h"
+
 namespace zelvo_project_detector::utils::json {
 namespace {
+
+using unicode::append_utf8;
 
 // Length (2 to 4) of the well-formed UTF-8 sequence of a non-ASCII scalar value at `p`, with
 // the value in *cp; 0 when the bytes there are ill-formed.
@@ -51,25 +55,6 @@ std::size_t decode_utf8(const char* p, const char* end, char32_t* cp) {
   return length;
 }
 
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    const char bytes[] = {static_cast<char>(0xC0 | (cp >> 6)),
-                          static_cast<char>(0x80 | (cp & 0x3F))};
-    out.append(bytes, 2);
-  } else if (cp < 0x10000) {
-    const char bytes[] = {static_cast<char>(0xE0 | (cp >> 12)),
-                          static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
-                          static_cast<char>(0x80 | (cp & 0x3F))};
-    out.append(bytes, 3);
-  } else {
-    const char bytes[] = {
-        static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
-        static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
-    out.append(bytes, 4);
-  }
-}
 
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 

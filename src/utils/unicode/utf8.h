@@ -13,6 +13,9 @@ bool is_valid_utf8(std::string_view bytes);
 /// subpart, as a browser's decoder does: to_valid_utf8("a\xFF" "b") == "a\uFFFDb".
 std::string to_valid_utf8(std::string_view bytes);
 
+/// Appends the UTF-8 encoding of the code point `cp` (at most U+10FFFF) to `out`.
+void append_utf8(std::string& out, char32_t cp);
+
 /// Number of Unicode scalar values in valid UTF-8 text: the bytes that are not
 /// continuation bytes (0x80 to 0xBF).
 std::size_t count_scalar_values(std::string_view utf8);

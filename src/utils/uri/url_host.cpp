@@ -11,6 +11,8 @@
 namespace zelvo_project_detector::utils::uri::detail {
 namespace {
 
+using unicode::append_utf8;
+
 enum : std::uint8_t { kForbiddenHost = 1, kForbiddenDomain = 2 };
 
 constexpr std::array<std::uint8_t, 256> make_forbidden_table() {
@@ -127,23 +129,6 @@ const IdnaCorrection* find_idna_correction(char32_t cp) {
   return nullptr;
 }
 
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 /// `domain` (well-formed UTF-8) with kIdnaCorrections applied; nullopt when none applies.
 std::optional<std::string> apply_idna_corrections(std::string_view domain) {
