@@ -38,28 +38,7 @@ const char* status_name(Status status) {
   return code < sizeof(kNames) / sizeof(kNames[0]) ? kNames[code] : "Unknown";
 }
 
-namespace {
-
-// Reads and releases the raw value a JavaScript conversion threw; nullptr when there is none.
-napi_value take_raw(napi_env env, Error& error) {
-  if (error.raw == nullptr) return nullptr;
-  napi_value value = nullptr;
-  napi_get_reference_value(env, error.raw, &value);
-  uint32_t count = 0;
-  if (napi_reference_unref(env, error.raw, &count) == napi_ok && count == 0) {
-    napi_delete_reference(env, error.raw);
-  }
-  error.raw = nullptr;
-  return value;
-}
-
-}  // namespace
-
-napi_value error_to_js(napi_env env, Error error) {
-  if (napi_value raw = take_raw(env, error)) {
-    bool is_error = false;
-    if (napi_is_error(env, raw, &is_error) == napi_ok && is_error) return raw;
-  }
+napi_value error_to_js(napi_env env, const Error& error) {
   napi_value code = nullptr;
   napi_value message = nullptr;
   napi_value result = nullptr;
@@ -68,19 +47,11 @@ napi_value error_to_js(napi_env env, Error error) {
       napi_create_error(env, code, message, &result) != napi_ok) {
     return nullptr;
   }
-  if (error.cause) {
-    if (napi_value cause = error_to_js(env, std::move(*error.cause))) {
-      napi_set_named_property(env, result, "cause", cause);
-    }
-  }
   return result;
 }
 
 void throw_error(napi_env env, Error error) {
-  if (error.status == Status::PendingException) {
-    if (error.raw != nullptr) napi_delete_reference(env, error.raw);
-    return;
-  }
+  if (error.status == Status::PendingException) return;
   bool pending = false;
   if (napi_is_exception_pending(env, &pending) != napi_ok) {
     napi_fatal_error("zelvo_project_detector", NAPI_AUTO_LENGTH, "Check exception status failed",
@@ -92,11 +63,10 @@ void throw_error(napi_env env, Error error) {
       napi_fatal_error("zelvo_project_detector", NAPI_AUTO_LENGTH,
                        "Get and clear last exception failed", NAPI_AUTO_LENGTH);
     }
-    if (error.raw != nullptr) napi_delete_reference(env, error.raw);
     napi_throw(env, exception);
     return;
   }
-  if (napi_value value = error_to_js(env, std::move(error))) napi_throw(env, value);
+  if (napi_value value = error_to_js(env, error)) napi_throw(env, value);
 }
 
 }  // namespace zelvo_project_detector::binding

@@ -3,7 +3,6 @@
 #include <node_api.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <utility>
 
@@ -43,13 +42,12 @@ Status status_of(napi_status status);
 /// The name thrown errors carry as `code`: status_name(Status::StringExpected) == "StringExpected".
 const char* status_name(Status status);
 
-/// A failure on its way to the callback boundary, where it is thrown once.
+/// A failure on its way to the callback boundary, where it is thrown once. When JavaScript code
+/// threw during a step (an argument's toJSON), the status is PendingException and that very
+/// exception stays pending, so it is what the caller sees.
 struct Error {
   Status status = Status::Unknown;
   std::string reason;
-  /// A value that JavaScript code threw during a conversion, held by a reference of count 1.
-  napi_ref raw = nullptr;
-  std::unique_ptr<Error> cause;
 
   Error() = default;
   Error(Status s, std::string r) : status(s), reason(std::move(r)) {}
@@ -98,8 +96,8 @@ struct Unit {};
 /// Throws `error` into JavaScript (or leaves an already pending exception in place).
 void throw_error(napi_env env, Error error);
 
-/// `error` as a JavaScript Error object, without throwing; nullptr when that fails.
-napi_value error_to_js(napi_env env, Error error);
+/// `error` as a JavaScript Error object with its `code`, without throwing; nullptr when that fails.
+napi_value error_to_js(napi_env env, const Error& error);
 
 /// Stops with an error unless `call` (a napi_status expression) succeeded.
 #define ZPD_CHECK(call, message)                                   \
