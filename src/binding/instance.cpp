@@ -44,8 +44,9 @@ void finalize_native(napi_env env, void* data, void* hint) {
   const auto* cls = static_cast<const ClassInfo*>(hint);
   // Destroying the value releases the links it holds to its parents.
   cls->destroy(data);
-  ThreadState* state = thread_state(env);
-  if (state == nullptr) return;
+  void* instance_data = nullptr;
+  if (napi_get_instance_data(env, &instance_data) != napi_ok || instance_data == nullptr) return;
+  auto* state = static_cast<ThreadState*>(instance_data);
   WrappedEntry* found = state->wrapped.find(data);
   if (found == nullptr) return;
   WrappedEntry entry = *found;
