@@ -15,11 +15,13 @@ const Value* targets_of(const module::Module& module) {
   return targets != nullptr && targets->is_array() ? targets : nullptr;
 }
 
+// The product's target, or nullptr when there is none; a target that is JSON null counts as
+// none, as everything built on the configuration treats null alike.
 const Value* current_target(const Product& product, const module::Module& module) {
   const Value* targets = targets_of(module);
   if (targets == nullptr) return nullptr;
   for (const Value& target : targets->as_array()) {
-    if (target_name(target) == product.name) return &target;
+    if (target_name(target) == product.name) return target.is_null() ? nullptr : &target;
   }
   return nullptr;
 }

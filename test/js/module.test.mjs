@@ -114,6 +114,16 @@ test('source and resource folders: listed, or the defaults of the product name',
   assert.deepEqual(paths(rooted.getSourceDirectories()), ['/rooted']);
 });
 
+test('a target that is null has a product with no folders', () => {
+  const { module } = moduleWith([null, { name: 'default' }]);
+  const [unnamed] = Product.findAll(module);
+  assert.equal(unnamed.getName(), '');
+  assert.equal(unnamed.getCurrentTargetConfig(), null);
+  assert.deepEqual(unnamed.getSourceDirectories(), []);
+  assert.deepEqual(unnamed.getResourceDirectories(), []);
+  assert.deepEqual(addon.Resource.findAll(unnamed), []);
+});
+
 test('after the module drops a target its product answers empty', () => {
   const { folder, module } = moduleWith([{ name: 'tablet' }]);
   const [tablet] = Product.findAll(module);
