@@ -141,4 +141,9 @@ function main(argv) {
   return 0;
 }
 
+// A reader that stops early (`zelvo-scan ws | head`) is no error.
+process.stdout.on('error', (error) => {
+  if (error.code === 'EPIPE') process.exit(0);
+  throw error;
+});
 process.exitCode = main(process.argv.slice(2));
