@@ -22,7 +22,7 @@ std::vector<std::string> module_folders(const project::Project& project) {
   std::vector<std::string> folders;
   const Value* modules = project.build_profile.parsed.find("modules");
   if (modules == nullptr || !modules->is_array()) return folders;
-  const std::string project_folder = project.uri.fs_path();
+  const std::string& project_folder = project.uri.fs_path();
   for (const Value& entry : modules->as_array()) {
     const Value* src_path = entry.find("srcPath");
     const std::string_view source =

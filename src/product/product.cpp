@@ -71,7 +71,7 @@ std::string_view Product::directory_segment() const {
 std::vector<Uri> Product::source_directories(const module::Module& module) const {
   const Value* target = current_target(*this, module);
   if (target == nullptr) return {};
-  const std::string module_folder = module.uri.fs_path();
+  const std::string& module_folder = module.uri.fs_path();
   if (auto folders = listed_folders(*target, "source", "sourceRoots", module_folder)) {
     return uris_of(*folders);
   }
@@ -88,7 +88,7 @@ std::optional<std::vector<std::string>> Product::listed_resource_folders(
 }
 
 std::string Product::default_resource_folder(const module::Module& module) const {
-  const std::string module_folder = module.uri.fs_path();
+  const std::string& module_folder = module.uri.fs_path();
   return utils::unicode::to_valid_utf8(utils::path::join(
       utils::path::join(utils::path::join(module_folder, "src"), directory_segment()), "resources"));
 }

@@ -25,7 +25,7 @@ bool is_ignored_name(std::string_view name) {
 }
 
 std::vector<Project> find_all_projects(const Uri& workspace) {
-  const std::string root = workspace.fs_path();
+  const std::string& root = workspace.fs_path();
   for (const utils::path::Component& c : utils::path::components(root)) {
     if (c.kind != utils::path::Component::Kind::Root && is_ignored_name(c.text)) return {};
   }

@@ -32,7 +32,7 @@ std::optional<ResourceDirectory> make_resource_directory(std::string_view path) 
 
 std::vector<ResourceDirectory> find_all_resource_directories(const resource::Resource& resource) {
   std::vector<ResourceDirectory> result;
-  const std::string root = resource.uri.fs_path();
+  const std::string& root = resource.uri.fs_path();
   std::optional<std::vector<utils::fs::DirEntry>> entries = utils::fs::list_directory(root);
   if (!entries) return result;
   for (const utils::fs::DirEntry& entry : *entries) {
@@ -46,7 +46,7 @@ std::vector<ResourceDirectory> find_all_resource_directories(const resource::Res
 }
 
 Value ResourceDirectory::qualifiers() const {
-  const std::string path_text = uri.fs_path();
+  const std::string& path_text = uri.fs_path();
   const std::vector<utils::path::Component> parts = utils::path::components(path_text);
   std::string_view name;
   if (!parts.empty() && parts.back().kind == utils::path::Component::Kind::Name) {

@@ -40,7 +40,7 @@ std::optional<ElementJsonFile> element_file_of(Uri uri, utils::fs::RegularFileRe
 
 std::optional<ElementJsonFile> make_element_json_file(std::string_view path) {
   Uri uri = Uri::from_file_path(path);
-  const std::string file_path = uri.fs_path();
+  const std::string& file_path = uri.fs_path();
   if (!ends_with_json(file_path)) return std::nullopt;
   utils::fs::RegularFileRead read = utils::fs::read_if_regular(file_path);
   return element_file_of(std::move(uri), std::move(read));
@@ -60,7 +60,7 @@ std::string_view extension_of(std::string_view name) {
 std::vector<ElementJsonFile> find_all_element_json_files(
     const element_directory::ElementDirectory& directory) {
   std::vector<ElementJsonFile> files;
-  const std::string folder = directory.uri.fs_path();
+  const std::string& folder = directory.uri.fs_path();
   std::optional<utils::fs::Directory> listing = utils::fs::Directory::open(folder);
   std::optional<std::vector<utils::fs::DirEntry>> entries;
   if (listing) entries = listing->entries();

@@ -99,9 +99,14 @@ const Url& fallback_url() {
 
 }  // namespace
 
-Uri::Uri(Url url) : url_(std::move(url)), fs_path_(file_system_path(url_)) {}
+Uri::Uri(Url url) : url_(std::move(url)) { set_fs_path(file_system_path(url_)); }
 
-Uri::Uri(Url url, std::string fs_path) : url_(std::move(url)), fs_path_(std::move(fs_path)) {}
+Uri::Uri(Url url, std::string fs_path) : url_(std::move(url)) { set_fs_path(std::move(fs_path)); }
+
+void Uri::set_fs_path(std::string bytes) {
+  fs_path_ = std::move(bytes);
+  if (!unicode::is_valid_utf8(fs_path_)) fs_path_text_ = unicode::to_valid_utf8(fs_path_);
+}
 
 Uri Uri::fallback() { return Uri(fallback_url()); }
 
@@ -180,8 +185,6 @@ Uri Uri::from_file_path(std::string_view path) {
   add_drive_letter_slash(fs_path);
   return Uri(std::move(url), std::move(fs_path));
 }
-
-std::string Uri::fs_path() const { return unicode::to_valid_utf8(fs_path_); }
 
 std::string_view Uri::basename() const {
   const std::string_view p = path();

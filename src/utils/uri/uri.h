@@ -38,7 +38,7 @@ class Uri {
   /// file, else it begins with "/".
   const std::string& fs_path_bytes() const { return fs_path_; }
   /// The file-system path as UTF-8 text, ill-formed sequences replaced by U+FFFD.
-  std::string fs_path() const;
+  const std::string& fs_path() const { return fs_path_text_.empty() ? fs_path_ : fs_path_text_; }
 
   /// The last segment of the URL path, still percent-encoded: file:///a/b%20c gives "b%20c";
   /// "" for a path ending in "/" or an opaque path.
@@ -51,8 +51,12 @@ class Uri {
  private:
   explicit Uri(Url url);
   Uri(Url url, std::string fs_path);
+  /// Sets fs_path_ and, only when it is not valid UTF-8, its replaced text.
+  void set_fs_path(std::string bytes);
+
   Url url_;
   std::string fs_path_;
+  std::string fs_path_text_;  // empty unless fs_path_ holds ill-formed UTF-8
 };
 
 }  // namespace zelvo_project_detector::utils::uri
