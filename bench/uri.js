@@ -16,7 +16,7 @@ const option = (name, fallback) => {
   const at = args.indexOf(name);
   return at >= 0 ? Number(args[at + 1]) : fallback;
 };
-const ROUNDS = option('--rounds', 9);
+const ROUNDS = option('--rounds', 15);
 const SIZE = option('--size', 4000);
 
 // A deterministic PRNG, so that every run measures the same corpus.
@@ -84,22 +84,33 @@ function mixedCorpus(size) {
 
 // --- timing -----------------------------------------------------------------------------------
 
-/** The median over ROUNDS of the time per call of `body` over `inputs`, in nanoseconds. Between
- *  rounds the event loop turns, so that finalizers of the objects dropped meanwhile run, as they
- *  do in any program that is not one synchronous loop. */
-async function perCall(inputs, body) {
+/** The time per call of `body` over `inputs`, in nanoseconds, for one pass. */
+function onePass(inputs, body) {
   let sink = 0;
-  for (let i = 0; i < 3; i++) for (const input of inputs) sink += body(input).length;
-  const times = [];
-  for (let round = 0; round < ROUNDS; round++) {
-    await new Promise((resolve) => setImmediate(resolve));
-    const start = process.hrtime.bigint();
-    for (const input of inputs) sink += body(input).length;
-    times.push(Number(process.hrtime.bigint() - start) / inputs.length);
+  const start = process.hrtime.bigint();
+  for (const input of inputs) sink += body(input).length;
+  const elapsed = Number(process.hrtime.bigint() - start) / inputs.length;
+  return sink === -1 ? 0 : elapsed;
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
+
+/** Medians over ROUNDS of two contenders measured in alternate passes, so that drift on a shared
+ *  machine touches both alike. Between passes the event loop turns, so that finalizers of the
+ *  objects dropped meanwhile run, as they do in any program that is not one synchronous loop. */
+async function paired(a, b) {
+  for (let i = 0; i < 3; i++) {
+    onePass(...a);
+    onePass(...b);
   }
-  if (sink === -1) console.log('unreachable');
-  times.sort((a, b) => a - b);
-  return times[Math.floor(times.length / 2)];
+  const times = [[], []];
+  for (let round = 0; round < ROUNDS; round++) {
+    for (const [k, contender] of [a, b].entries()) {
+      await new Promise((resolve) => setImmediate(resolve));
+      times[k].push(onePass(...contender));
+    }
+  }
+  return times.map(median);
 }
 
 const nodeHref = (s) => (URL.canParse(s) ? new URL(s).href : 'file:///');
@@ -116,11 +127,9 @@ for (let i = 0; i < paths.length; i++) {
 }
 
 async function main() {
-const node = await perCall(corpus, nodeHref);
-const ours = await perCall(corpus, oursHref);
+const [node, ours] = await paired([corpus, nodeHref], [corpus, oursHref]);
 // Uri.file and Uri.parse build the same kind of object; .path() keeps both honest.
-const file = await perCall(paths, (p) => Uri.file(p).path());
-const parse = await perCall(fileUrls, (u) => Uri.parse(u).path());
+const [file, parse] = await paired([paths, (p) => Uri.file(p).path()], [fileUrls, (u) => Uri.parse(u).path()]);
 
 const ns = (value) => `${value.toFixed(0).padStart(6)} ns`;
 console.log(`mixed corpus: ${corpus.length} strings (${differ} where Node's URL serializes differently)`);
