@@ -1,9 +1,11 @@
 #pragma once
 
 // The accessors that Project and Module share: their build profile.
+#include "binding/children.h"
 #include "binding/class_face.h"
 #include "binding/convert.h"
 #include "binding/faces/uri_js.h"
+#include "project/build_profile.h"
 
 namespace zelvo_project_detector::binding {
 
@@ -20,6 +22,14 @@ Result<napi_value> get_build_profile_uri(napi_env env, Native& native, const Arg
 template <class Native>
 Result<napi_value> get_parsed_build_profile(napi_env env, Native& native, const Args<0>&) {
   return json_to_js(env, native.value.build_profile.parsed);
+}
+
+/// The static `reload(object)` of Project and Module: reads the build profile again.
+template <class Native, const ClassInfo& Cls, project::ProfileLevel Level>
+Result<napi_value> reload_build_profile(napi_env env, const Args<1>& args) {
+  ZPD_TRY(Native * native, reload_target<Native>(env, args.at[0], Cls));
+  project::reload_build_profile(native->value.build_profile, native->value.uri, Level);
+  return undefined_to_js(env);
 }
 
 }  // namespace zelvo_project_detector::binding

@@ -78,15 +78,15 @@ napi_value instance_method(napi_env env, napi_callback_info info) {
   return finish(env, Fn(env, *static_cast<Native*>(native.value()), args.value()));
 }
 
-/// The parent getter of a class found from a parent: the very parent object.
-template <class Native, const ClassInfo& Cls>
-napi_value parent_getter(napi_env env, napi_callback_info info) {
-  auto args = read_args<0>(env, info);
-  if (!args.ok()) return finish(env, args.error());
-  auto native = unwrap_this(env, args.value().self, Cls);
-  if (!native.ok()) return finish(env, native.error());
-  return finish(env, static_cast<Native*>(native.value())->parent.object());
+/// The body of a parent getter: the very parent object.
+template <class Native>
+Result<napi_value> parent_object(napi_env, Native& native, const Args<0>&) {
+  return native.parent.object();
 }
+
+/// The parent getter of a class found from a parent.
+template <class Native, const ClassInfo& Cls>
+constexpr napi_callback parent_getter = &instance_method<Native, Cls, 0, parent_object<Native>>;
 
 /// Defines the class on `exports` and records its constructor for this thread.
 void register_class(napi_env env, napi_value exports, const ClassDef& def);

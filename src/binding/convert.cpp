@@ -17,13 +17,6 @@ Result<std::string> read_string(napi_env env, napi_value value, std::size_t leng
   return text;
 }
 
-// Raises the pending exception's state when JavaScript code threw during a conversion.
-Error pending_or(napi_env env, napi_status status, std::string reason) {
-  if (status == napi_pending_exception) return Error(Status::PendingException, std::move(reason));
-  (void)env;
-  return Error(status, std::move(reason));
-}
-
 // How a value that is not a string is named in the conversion message.
 Result<std::string> describe(napi_env env, napi_value value) {
   napi_valuetype type;
@@ -53,8 +46,9 @@ Result<std::string> describe(napi_env env, napi_value value) {
       ZPD_CHECK(napi_get_named_property(env, global, "JSON", &json), "Failed to get `JSON`");
       ZPD_CHECK(napi_get_named_property(env, json, "stringify", &stringify),
                 "Failed to get `JSON.stringify`");
-      const napi_status called = napi_call_function(env, json, stringify, 1, &value, &text);
-      if (called != napi_ok) return pending_or(env, called, "Failed to call `JSON.stringify`");
+      // A throwing toJSON leaves its exception pending: the status says so, and it is rethrown.
+      ZPD_CHECK(napi_call_function(env, json, stringify, 1, &value, &text),
+                "Failed to call `JSON.stringify`");
       napi_valuetype text_type;
       ZPD_CHECK(napi_typeof(env, text, &text_type), "Failed to get type of napi value");
       if (text_type != napi_string) return std::string("Object undefined");

@@ -25,7 +25,7 @@ Result<napi_value> from(napi_env env, const Args<1>& args) {
 
 constexpr MethodDef kRows[] = {
     {"from", &static_method<1, from>, true},
-    {"getResourceDirectory", &parent_getter<Native, kElementDirectoryClass>, false},
+    {"getResourceDirectory", parent_getter<Native, kElementDirectoryClass>, false},
     {"getUri", &instance_method<Native, kElementDirectoryClass, 0, get_uri<Native>>, false},
 };
 

@@ -15,13 +15,6 @@ const ClassInfo kModuleClass{ClassId::Module, "Module", "zelvo_project_detector:
 
 namespace {
 
-Result<napi_value> reload(napi_env env, const Args<1>& args) {
-  ZPD_TRY(Native * native, reload_target<Native>(env, args.at[0], kModuleClass));
-  project::reload_build_profile(native->value.build_profile, native->value.uri,
-                                project::ProfileLevel::Module);
-  return undefined_to_js(env);
-}
-
 Result<napi_value> get_module_name(napi_env env, Native& native, const Args<0>&) {
   return string_to_js(env, native.value.module_name);
 }
@@ -40,9 +33,10 @@ constexpr MethodDef kRows[] = {
     {"getModuleName", &instance_method<Native, kModuleClass, 0, get_module_name>, false},
     {"getParsedBuildProfile",
      &instance_method<Native, kModuleClass, 0, get_parsed_build_profile<Native>>, false},
-    {"getProject", &parent_getter<Native, kModuleClass>, false},
+    {"getProject", parent_getter<Native, kModuleClass>, false},
     {"getUri", &instance_method<Native, kModuleClass, 0, get_uri<Native>>, false},
-    {"reload", &static_method<1, reload>, true},
+    {"reload",
+     &static_method<1, reload_build_profile<Native, kModuleClass, project::ProfileLevel::Module>>, true},
 };
 
 }  // namespace

@@ -15,17 +15,6 @@ const Value* targets_of(const module::Module& module) {
   return targets != nullptr && targets->is_array() ? targets : nullptr;
 }
 
-// The product's target, or nullptr when there is none; a target that is JSON null counts as
-// none, as everything built on the configuration treats null alike.
-const Value* current_target(const Product& product, const module::Module& module) {
-  const Value* targets = targets_of(module);
-  if (targets == nullptr) return nullptr;
-  for (const Value& target : targets->as_array()) {
-    if (target_name(target) == product.name) return target.is_null() ? nullptr : &target;
-  }
-  return nullptr;
-}
-
 // The folders a target lists under `section`.`list`, joined to the module folder and normalized,
 // or nothing when the list is missing or empty.
 std::optional<std::vector<std::string>> listed_folders(const Value& target, std::string_view section,
@@ -59,8 +48,18 @@ std::string_view target_name(const Value& target) {
                                               : std::string_view();
 }
 
+const Value* Product::current_target(const module::Module& module) const {
+  const Value* targets = targets_of(module);
+  if (targets == nullptr) return nullptr;
+  for (const Value& target : targets->as_array()) {
+    // A target that is JSON null counts as none: everything built on it treats null alike.
+    if (target_name(target) == name) return target.is_null() ? nullptr : &target;
+  }
+  return nullptr;
+}
+
 Value Product::current_target_config(const module::Module& module) const {
-  const Value* target = current_target(*this, module);
+  const Value* target = current_target(module);
   return target != nullptr ? *target : Value();
 }
 
@@ -69,7 +68,7 @@ std::string_view Product::directory_segment() const {
 }
 
 std::vector<Uri> Product::source_directories(const module::Module& module) const {
-  const Value* target = current_target(*this, module);
+  const Value* target = current_target(module);
   if (target == nullptr) return {};
   const std::string& module_folder = module.uri.fs_path();
   if (auto folders = listed_folders(*target, "source", "sourceRoots", module_folder)) {
@@ -81,10 +80,8 @@ std::vector<Uri> Product::source_directories(const module::Module& module) const
 }
 
 std::optional<std::vector<std::string>> Product::listed_resource_folders(
-    const module::Module& module) const {
-  const Value* target = current_target(*this, module);
-  if (target == nullptr) return std::nullopt;
-  return listed_folders(*target, "resource", "directories", module.uri.fs_path());
+    const Value& target, const module::Module& module) const {
+  return listed_folders(target, "resource", "directories", module.uri.fs_path());
 }
 
 std::string Product::default_resource_folder(const module::Module& module) const {
@@ -94,8 +91,9 @@ std::string Product::default_resource_folder(const module::Module& module) const
 }
 
 std::vector<Uri> Product::resource_directories(const module::Module& module) const {
-  if (current_target(*this, module) == nullptr) return {};
-  if (auto folders = listed_resource_folders(module)) return uris_of(*folders);
+  const Value* target = current_target(module);
+  if (target == nullptr) return {};
+  if (auto folders = listed_resource_folders(*target, module)) return uris_of(*folders);
   return {Uri::from_file_path(default_resource_folder(module))};
 }
 

@@ -15,7 +15,10 @@ namespace zelvo_project_detector::product {
 struct Product {
   std::string name;
 
-  /// The first "targets" entry of the module whose name equals this product's, or null.
+  /// The first "targets" entry of the module whose name equals this product's, or nullptr
+  /// when there is none (a target that is JSON null counts as none).
+  const utils::json::Value* current_target(const module::Module& module) const;
+  /// A copy of current_target, or null.
   utils::json::Value current_target_config(const module::Module& module) const;
   /// "main" for the product named "default" exactly, else the name itself.
   std::string_view directory_segment() const;
@@ -24,9 +27,10 @@ struct Product {
   std::vector<utils::uri::Uri> source_directories(const module::Module& module) const;
   /// The resource folders the target lists, or <module>/src/<segment>/resources.
   std::vector<utils::uri::Uri> resource_directories(const module::Module& module) const;
-  /// The folder paths of the "directories" list under "resource" (joined to the module folder
-  /// and normalized), or nothing when the target lists none.
-  std::optional<std::vector<std::string>> listed_resource_folders(const module::Module& module) const;
+  /// The folder paths of the "directories" list under "resource" of `target` (joined to the
+  /// module folder and normalized), or nothing when it lists none.
+  std::optional<std::vector<std::string>> listed_resource_folders(
+      const utils::json::Value& target, const module::Module& module) const;
   /// <module>/src/<segment>/resources, not normalized.
   std::string default_resource_folder(const module::Module& module) const;
 };

@@ -42,7 +42,7 @@ constexpr MethodDef kRows[] = {
      true},
     {"getCurrentTargetConfig",
      &instance_method<Native, kProductClass, 0, get_current_target_config>, false},
-    {"getModule", &parent_getter<Native, kProductClass>, false},
+    {"getModule", parent_getter<Native, kProductClass>, false},
     {"getName", &instance_method<Native, kProductClass, 0, get_name>, false},
     {"getResourceDirectories", &instance_method<Native, kProductClass, 0, get_resource_directories>,
      false},

@@ -13,11 +13,7 @@ std::string build_profile_path_of(std::string_view folder) {
   return utils::path::join(folder, kBuildProfileName);
 }
 
-std::string read_build_profile_text(const std::string& path) {
-  std::optional<std::string> text = utils::fs::read_regular_file(path);
-  if (!text || !utils::unicode::is_valid_utf8(*text)) return {};
-  return std::move(*text);
-}
+std::string read_build_profile_text(const std::string& path) { return utils::fs::read_text_file(path); }
 
 std::optional<Value> parse_build_profile(std::string_view text) {
   return utils::json::parse_json5(text);
@@ -41,23 +37,34 @@ bool passes(const Value& value, ProfileLevel level) {
                                         : is_module_build_profile(value);
 }
 
+struct Accepted {
+  std::string text;
+  Value value;
+};
+
+// The text and value of the file at `path` when they pass the level's test.
+std::optional<Accepted> read_accepted(const std::string& path, ProfileLevel level) {
+  std::string text = read_build_profile_text(path);
+  std::optional<Value> value = parse_build_profile(text);
+  if (!value || !passes(*value, level)) return std::nullopt;
+  return Accepted{std::move(text), std::move(*value)};
+}
+
 }  // namespace
 
 std::optional<BuildProfile> load_build_profile(const utils::uri::Uri& folder, ProfileLevel level) {
   const std::string path = build_profile_path_of(folder.fs_path());
-  std::string text = read_build_profile_text(path);
-  std::optional<Value> value = parse_build_profile(text);
-  if (!value || !passes(*value, level)) return std::nullopt;
+  std::optional<Accepted> accepted = read_accepted(path, level);
+  if (!accepted) return std::nullopt;
   return BuildProfile{utils::uri::Uri::from_file_path(utils::unicode::to_valid_utf8(path)),
-                      std::move(text), std::move(*value)};
+                      std::move(accepted->text), std::move(accepted->value)};
 }
 
 void reload_build_profile(BuildProfile& profile, const utils::uri::Uri& folder, ProfileLevel level) {
-  std::string text = read_build_profile_text(build_profile_path_of(folder.fs_path()));
-  std::optional<Value> value = parse_build_profile(text);
-  if (!value || !passes(*value, level)) return;
-  profile.content = std::move(text);
-  profile.parsed = std::move(*value);
+  std::optional<Accepted> accepted = read_accepted(build_profile_path_of(folder.fs_path()), level);
+  if (!accepted) return;
+  profile.content = std::move(accepted->text);
+  profile.parsed = std::move(accepted->value);
 }
 
 }  // namespace zelvo_project_detector::project

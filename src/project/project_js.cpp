@@ -25,13 +25,6 @@ Result<napi_value> find_all(napi_env env, const Args<1>& args) {
                         kProjectClass);
 }
 
-Result<napi_value> reload(napi_env env, const Args<1>& args) {
-  ZPD_TRY(Native * native, reload_target<Native>(env, args.at[0], kProjectClass));
-  project::reload_build_profile(native->value.build_profile, native->value.uri,
-                                project::ProfileLevel::Project);
-  return undefined_to_js(env);
-}
-
 constexpr MethodDef kRows[] = {
     {"create",
      &static_method<2, create_from_path<kProjectDetectorClass, kProjectClass, project::make_project>>,
@@ -43,9 +36,10 @@ constexpr MethodDef kRows[] = {
      false},
     {"getParsedBuildProfile",
      &instance_method<Native, kProjectClass, 0, get_parsed_build_profile<Native>>, false},
-    {"getProjectDetector", &parent_getter<Native, kProjectClass>, false},
+    {"getProjectDetector", parent_getter<Native, kProjectClass>, false},
     {"getUri", &instance_method<Native, kProjectClass, 0, get_uri<Native>>, false},
-    {"reload", &static_method<1, reload>, true},
+    {"reload",
+     &static_method<1, reload_build_profile<Native, kProjectClass, project::ProfileLevel::Project>>, true},
 };
 
 }  // namespace

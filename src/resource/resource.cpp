@@ -15,8 +15,9 @@ std::optional<Resource> make_resource(std::string_view path) {
 std::vector<Resource> find_all_resources(const product::Product& product,
                                          const module::Module& module) {
   std::vector<Resource> resources;
-  if (product.current_target_config(module).is_null()) return resources;
-  if (auto folders = product.listed_resource_folders(module)) {
+  const utils::json::Value* target = product.current_target(module);
+  if (target == nullptr) return resources;
+  if (auto folders = product.listed_resource_folders(*target, module)) {
     for (const std::string& folder : *folders) {
       if (std::optional<Resource> resource = make_resource(folder)) {
         resources.push_back(std::move(*resource));

@@ -29,7 +29,7 @@ constexpr MethodDef kRows[] = {
      &static_method<2, create_from_path<kProductClass, kResourceClass, resource::make_resource>>,
      true},
     {"findAll", &static_method<1, find_all>, true},
-    {"getProduct", &parent_getter<Native, kResourceClass>, false},
+    {"getProduct", parent_getter<Native, kResourceClass>, false},
     {"getUri", &instance_method<Native, kResourceClass, 0, get_uri<Native>>, false},
 };
 

@@ -30,7 +30,7 @@ constexpr MethodDef kRows[] = {
                                    resource_directory::find_all_resource_directories>>,
      true},
     {"getQualifiers", &instance_method<Native, kResourceDirectoryClass, 0, get_qualifiers>, false},
-    {"getResource", &parent_getter<Native, kResourceDirectoryClass>, false},
+    {"getResource", parent_getter<Native, kResourceDirectoryClass>, false},
     {"getUri", &instance_method<Native, kResourceDirectoryClass, 0, get_uri<Native>>, false},
 };
 

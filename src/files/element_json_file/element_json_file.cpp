@@ -9,13 +9,7 @@ namespace zelvo_project_detector::files::element_json_file {
 using references::element_json_file_reference::SyntaxParser;
 using utils::uri::Uri;
 
-std::string read_element_text(const std::string& path) {
-  std::optional<std::string> text = utils::fs::read_regular_file(path);
-  if (!text || !utils::unicode::is_valid_utf8(*text)) return {};
-  return std::move(*text);
-}
-
-void ElementJsonFile::reload() { content = read_element_text(uri.fs_path()); }
+void ElementJsonFile::reload() { content = utils::fs::read_text_file(uri.fs_path()); }
 
 std::optional<utils::json::Value> ElementJsonFile::parse(utils::json::ParseError* error) const {
   return utils::json::parse_json5(content, error);
@@ -31,9 +25,8 @@ bool ends_with_json(std::string_view path) {
 // The element file of a read (or its absence, when the path is no regular file).
 std::optional<ElementJsonFile> element_file_of(Uri uri, utils::fs::RegularFileRead read) {
   if (!read.regular) return std::nullopt;
-  std::string content;
-  if (read.content && utils::unicode::is_valid_utf8(*read.content)) content = std::move(*read.content);
-  return ElementJsonFile{std::move(content), std::move(uri), std::make_shared<SyntaxParser>()};
+  return ElementJsonFile{utils::fs::text_or_empty(std::move(read.content)), std::move(uri),
+                         std::make_shared<SyntaxParser>()};
 }
 
 }  // namespace

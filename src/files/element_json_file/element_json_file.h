@@ -28,10 +28,6 @@ struct ElementJsonFile {
   std::optional<utils::json::Value> parse(utils::json::ParseError* error) const;
 };
 
-/// The whole of a regular file as UTF-8 text; empty when it is missing, not a regular file
-/// (a FIFO or device is never read) or not valid UTF-8.
-std::string read_element_text(const std::string& path);
-
 /// The element file at `path` when the path ends in ".json" and is a regular file (links
 /// followed), else nothing.
 std::optional<ElementJsonFile> make_element_json_file(std::string_view path);

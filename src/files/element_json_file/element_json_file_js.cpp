@@ -49,7 +49,7 @@ constexpr MethodDef kRows[] = {
                                    files::element_json_file::find_all_element_json_files>>,
      true},
     {"getContent", &instance_method<Native, kElementJsonFileClass, 0, get_content>, false},
-    {"getElementDirectory", &parent_getter<Native, kElementJsonFileClass>, false},
+    {"getElementDirectory", parent_getter<Native, kElementJsonFileClass>, false},
     {"getUri", &instance_method<Native, kElementJsonFileClass, 0, get_uri<Native>>, false},
     {"parse", &instance_method<Native, kElementJsonFileClass, 0, parse>, false},
     {"reload", &static_method<1, reload>, true},

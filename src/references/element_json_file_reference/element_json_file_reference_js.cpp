@@ -49,7 +49,7 @@ constexpr MethodDef kRows[] = {
                                    kElementJsonFileReferenceClass,
                                    references::element_json_file_reference::find_all_references>>,
      true},
-    {"getElementJsonFile", &parent_getter<Native, kElementJsonFileReferenceClass>, false},
+    {"getElementJsonFile", parent_getter<Native, kElementJsonFileReferenceClass>, false},
     getter<stripped<&ElementJsonFileReference::element_type>>("getElementType"),
     getter<full_text<&ElementRecord::full_element_type>>("getFullElementType"),
     getter<offset<&ElementRecord::name_end>>("getNameEnd"),

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "utils/fs/linux_dirent.h"
+#include "utils/unicode/utf8.h"
 
 namespace zelvo_project_detector::utils::fs {
 
@@ -134,6 +135,13 @@ RegularFileRead read_if_regular_at(int at, const std::string& path) {
 }  // namespace
 
 RegularFileRead read_if_regular(const std::string& path) { return read_if_regular_at(AT_FDCWD, path); }
+
+std::string text_or_empty(std::optional<std::string> content) {
+  if (!content || !unicode::is_valid_utf8(*content)) return {};
+  return std::move(*content);
+}
+
+std::string read_text_file(const std::string& path) { return text_or_empty(read_regular_file(path)); }
 
 RegularFileRead Directory::read_if_regular(const std::string& name) const {
   if (name.find('/') != std::string::npos) return {};

@@ -67,6 +67,14 @@ struct RegularFileRead {
   bool regular = false;
   std::optional<std::string> content;
 };
+/// `content` when it is valid UTF-8 text, else the empty text: text_or_empty("a") == "a",
+/// text_or_empty(nullopt) == "".
+std::string text_or_empty(std::optional<std::string> content);
+
+/// The whole of a regular file (links followed) as UTF-8 text; empty when it is missing,
+/// unreadable, not a regular file (a FIFO or device is never read) or not valid UTF-8.
+std::string read_text_file(const std::string& path);
+
 /// Tells whether `path` is a regular file and reads it in the same go: one open and one fstat
 /// instead of a stat followed by the read. A regular file that cannot be opened (no permission)
 /// is `regular` with no content.
