@@ -32,7 +32,6 @@ class Uri {
   std::string_view fragment() const { return url_.fragment(); }
   /// The whole serialized URL.
   const std::string& href() const { return url_.href; }
-  const Url& url() const { return url_; }
 
   /// The file-system path as bytes (not always valid UTF-8); empty when the URL names no local
   /// file, else it begins with "/".
