@@ -202,7 +202,11 @@ async function main() {
   console.log(`fastest peer / add-on: ${ratio.toFixed(2)} (goal >= ${TARGET})`);
 }
 
-main().catch((error) => {
-  console.error(error);
-  process.exitCode = 1;
-});
+module.exports = { roadWithAddon };
+
+if (require.main === module) {
+  main().catch((error) => {
+    console.error(error);
+    process.exitCode = 1;
+  });
+}

@@ -9,6 +9,7 @@ const {
   ProjectDetector, Project, Module, Product, Resource, ResourceDirectory, ElementDirectory,
   ElementJsonFile, ElementJsonFileReference, Uri,
 } = require('../index.js');
+const { keyOf } = require('./reference');
 
 const SPECIAL = new Set(['base', 'rawfile', 'resfile']);
 const URI_SCHEME = /^[A-Za-z][A-Za-z0-9+.-]*:/;
@@ -61,28 +62,34 @@ function stripQuotes(text) {
   return text.slice(start, end);
 }
 
-/** The code point to UTF-16 step for one text: identity when it has no surrogate pair. */
+/**
+ * The code point to UTF-16 step for one text: identity when it has no surrogate pair, else a
+ * cursor that walks forward from the last answer (the model's offsets mostly rise).
+ */
 function utf16Mapper(text) {
   if (!HIGH_SURROGATE.test(text)) return (offset) => offset;
-  const codePointStarts = [];
-  for (let i = 0; i < text.length; i++) {
-    codePointStarts.push(i);
-    const unit = text.charCodeAt(i);
-    if (unit >= 0xd800 && unit <= 0xdbff) {
-      const next = text.charCodeAt(i + 1);
-      if (next >= 0xdc00 && next <= 0xdfff) i++;
+  let point = 0;
+  let unit = 0;
+  return (offset) => {
+    if (offset < point) {
+      point = 0;
+      unit = 0;
     }
-  }
-  codePointStarts.push(text.length);
-  return (offset) => codePointStarts[Math.min(offset, codePointStarts.length - 1)];
+    while (point < offset && unit < text.length) {
+      const code = text.charCodeAt(unit);
+      unit += code >= 0xd800 && code <= 0xdbff && (text.charCodeAt(unit + 1) & 0xfc00) === 0xdc00 ? 2 : 1;
+      point++;
+    }
+    return unit;
+  };
 }
 
 /**
  * Why an element file is not well-formed, or null. The model's JSON5 reader judges; the strict
  * JSON parser of the engine is asked first because it is much faster and accepts nothing that
- * JSON5 rejects.
+ * JSON5 rejects. `fileObject()` gives the model's object of the file, asked for only then.
  */
-function problemOf(file, text, fsPath) {
+function problemOf(text, fsPath, fileObject) {
   try {
     JSON.parse(text);
     return null;
@@ -90,7 +97,7 @@ function problemOf(file, text, fsPath) {
     // fall through to the model's verdict and its position
   }
   try {
-    file.parse();
+    fileObject().parse();
     return null;
   } catch (error) {
     const match = PARSE_POSITION.exec(error.message);
@@ -110,9 +117,38 @@ function problemOf(file, text, fsPath) {
   }
 }
 
+// Escapes the JSON grammar's string tokens allow after a backslash: " \\ / b f n r t u.
+const ESCAPED = new Set([34, 92, 47, 98, 102, 110, 114, 116, 117]);
+
 /**
- * Reads one element file through the model: its URI, path, text, entries and problem. The entry
- * texts are cut from the file's text at the model's offsets, which is what they are.
+ * The end of the string token that opens at UTF-16 offset `start`, as { unit, points } (past
+ * the closing quote; its length in code points), or null when the token is not plain: a line
+ * break, an escape the grammar lacks or the end of the text stops it. For a plain token this is
+ * where the parser's lexer ends the string as well.
+ */
+function plainStringEnd(text, start) {
+  if (text.charCodeAt(start) !== 34) return null;
+  let pairs = 0;
+  for (let i = start + 1; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    if (code === 34) return { unit: i + 1, points: i + 1 - start - pairs };
+    if (code === 10) return null;
+    if (code === 92) {
+      if (!ESCAPED.has(text.charCodeAt(i + 1))) return null;
+      i++;
+    } else if (code >= 0xd800 && code <= 0xdbff && (text.charCodeAt(i + 1) & 0xfc00) === 0xdc00) {
+      pairs++;
+      i++;
+    }
+  }
+  return null;
+}
+
+/**
+ * Reads one element file through the model: its URI, path, text and entries. Each entry costs
+ * three calls into the model (its type and where its name and value start); the strings' ends
+ * and texts are read from the file's text, which the model's offsets index, and asked of the
+ * model only where a string is not plain.
  */
 function readElementFile(file, root, folder) {
   const uri = file.getUri();
@@ -122,21 +158,29 @@ function readElementFile(file, root, folder) {
   const records = [];
   for (const reference of ElementJsonFileReference.findAll(file)) {
     const nameStart = reference.getNameStart();
-    const nameEnd = reference.getNameEnd();
+    const nameFrom = utf16(nameStart);
+    const nameToken = plainStringEnd(text, nameFrom);
+    const nameEnd = nameToken === null ? reference.getNameEnd() : nameStart + nameToken.points;
+    const nameTo = nameToken === null ? utf16(nameEnd) : nameToken.unit;
     const valueStart = reference.getValueStart();
-    const valueEnd = reference.getValueEnd();
+    const valueFrom = utf16(valueStart);
+    const valueToken = plainStringEnd(text, valueFrom);
+    const valueEnd = valueToken === null ? reference.getValueEnd() : valueStart + valueToken.points;
+    const valueTo = valueToken === null ? utf16(valueEnd) : valueToken.unit;
+    const type = reference.getElementType();
+    const name = stripQuotes(text.slice(nameFrom, nameTo));
     records.push({
-      type: reference.getElementType(),
-      name: stripQuotes(text.slice(utf16(nameStart), utf16(nameEnd))),
-      value: stripQuotes(text.slice(utf16(valueStart), utf16(valueEnd))),
+      key: keyOf(type, name), type, name, value: stripQuotes(text.slice(valueFrom, valueTo)),
       nameStart, nameEnd, valueStart, valueEnd,
     });
   }
-  return { uri: uri.toString(), path: fsPath, root, folder, text, records, problem: problemOf(file, text, fsPath) };
+  return { uri: uri.toString(), path: fsPath, root, folder, text, records };
 }
 
 /** Sub-folders of a resource root that the model does not admit (dot-folders aside). */
-function rejectedFolders(rootPath, admitted) {
+function rejectedFolders(root) {
+  const rootPath = root.path;
+  const admitted = new Set(root.folders.map((folder) => folder.name));
   let entries;
   try {
     entries = fs.readdirSync(rootPath, { withFileTypes: true });
@@ -197,14 +241,12 @@ function collect(location, handles = null) {
           const rootIndex = roots.length;
           const root = {
             uri: rootUri.toString(), path: rootPath, projectPath, products: [{ module: moduleInfo, product: productName }],
-            folders: [], rejected: [],
+            folders: [],
           };
           roots.push(root);
           rootByPath.set(rootPath, root);
-          const admitted = new Set();
           for (const directory of ResourceDirectory.findAll(resource)) {
             const info = folderOf(directory);
-            admitted.add(info.name);
             const folderIndex = root.folders.length;
             root.folders.push(info);
             const elements = ElementDirectory.from(directory);
@@ -216,7 +258,6 @@ function collect(location, handles = null) {
               files.push(entry);
             }
           }
-          root.rejected = rejectedFolders(rootPath, admitted);
         }
       }
     }
@@ -248,6 +289,6 @@ function elementFolderFor(snapshot, root, folder) {
 }
 
 module.exports = {
-  collect, readElementFile, elementFolderFor, pathOf, failure, stripQuotes, SPECIAL,
+  collect, readElementFile, elementFolderFor, problemOf, rejectedFolders, pathOf, failure, stripQuotes, SPECIAL,
   ElementJsonFile,
 };

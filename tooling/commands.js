@@ -2,7 +2,7 @@
 // The scan command's --find and --check, as functions that return what to print and the exit
 // status, so that the command itself only wires them to its options.
 
-const { ResourceIndex } = require('./resource_index');
+const { ResourceIndex, OWN_DIAGNOSTICS } = require('./resource_index');
 const { formatDefinitions, formatDiagnostics, summarize } = require('./format');
 
 /**
@@ -27,7 +27,7 @@ function findCommand(folder, key, { json = false, cwd = process.cwd(), index = n
 /** --check: the diagnostics as compiler lines (or JSON); status 1 when there is an error. */
 function checkCommand(folder, { json = false, cwd = process.cwd(), index = null } = {}) {
   const resources = index ?? ResourceIndex.build(folder);
-  const diagnostics = resources.diagnostics();
+  const diagnostics = resources[OWN_DIAGNOSTICS]();
   const summary = summarize(diagnostics);
   const stdout = json
     ? `${JSON.stringify({ workspace: resources.workspace, errors: summary.errors, warnings: summary.warnings, diagnostics }, null, 2)}\n`

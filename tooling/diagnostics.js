@@ -8,8 +8,6 @@
 //   invalid-qualifier-folder  warning  a sub-folder of the root that is no resource folder
 //   invalid-element-file      error    an element file the JSON5 reader rejects, where it stops
 
-const { keyOf } = require('./reference');
-
 const DiagnosticSeverity = Object.freeze({ Error: 1, Warning: 2, Information: 3, Hint: 4 });
 const SOURCE = 'zelvo';
 
@@ -56,10 +54,11 @@ function compareDiagnostics(a, b) {
 }
 
 /**
- * Every diagnostic of an index's data, sorted by URI and position. `linesOf(file)` gives the
- * LineIndex of an element file of the data.
+ * Every diagnostic of an index's data, sorted by URI and position. The index supplies, for an
+ * element file of the data, its LineIndex and its problem (or null), and for a resource root the
+ * sub-folders the model rejected.
  */
-function computeDiagnostics(snapshot, linesOf) {
+function computeDiagnostics(snapshot, { linesOf, problemOf, rejectedOf }) {
   const out = [];
   const add = (root, uri, range, severity, code, message, related = []) => {
     const diagnostic = { uri, range, severity, code, source: SOURCE, message, resource: root.uri };
@@ -73,22 +72,23 @@ function computeDiagnostics(snapshot, linesOf) {
   for (const file of snapshot.files) {
     const byKey = entries[file.root][file.folder];
     for (const record of file.records) {
-      const key = keyOf(record.type, record.name);
+      const key = record.key;
       const list = byKey.get(key);
       if (list === undefined) byKey.set(key, [{ file, record }]);
       else list.push({ file, record });
     }
-    if (file.problem !== null) {
+    const problem = problemOf(file);
+    if (problem !== null) {
       const root = snapshot.roots[file.root];
       const lines = linesOf(file);
-      const at = Math.min(offsetOfLineColumn(file.text, file.problem.line, file.problem.column), lines.codePoints);
+      const at = Math.min(offsetOfLineColumn(file.text, problem.line, problem.column), lines.codePoints);
       add(root, file.uri, lines.rangeOf(at, Math.min(at + 1, lines.codePoints)), DiagnosticSeverity.Error,
-        'invalid-element-file', `not a well-formed element file: ${file.problem.reason}`);
+        'invalid-element-file', `not a well-formed element file: ${problem.reason}`);
     }
   }
 
   snapshot.roots.forEach((root, r) => {
-    for (const folder of root.rejected) {
+    for (const folder of rejectedOf(root)) {
       add(root, folder.uri, ZERO_RANGE, DiagnosticSeverity.Warning, 'invalid-qualifier-folder',
         `"${folder.name}" is not a resource folder: it is neither base, rawfile nor resfile, and not a valid qualifier list`);
     }

@@ -9,7 +9,20 @@ const { DiagnosticSeverity } = require('./diagnostics');
 
 const SEVERITY_NAMES = { [DiagnosticSeverity.Error]: 'error', [DiagnosticSeverity.Warning]: 'warning', [DiagnosticSeverity.Information]: 'info', [DiagnosticSeverity.Hint]: 'hint' };
 
+const shown = new Map();
+
 function displayPath(uri, cwd) {
+  const key = `${cwd}\u0000${uri}`;
+  let text = shown.get(key);
+  if (text === undefined) {
+    if (shown.size > 10000) shown.clear();
+    text = relativeTo(uri, cwd);
+    shown.set(key, text);
+  }
+  return text;
+}
+
+function relativeTo(uri, cwd) {
   const fsPath = Uri.parse(uri).fsPath();
   const relative = path.relative(cwd, fsPath);
   return relative !== '' && !relative.startsWith('..') && !path.isAbsolute(relative) ? relative : fsPath;

@@ -7,8 +7,28 @@ const path = require('node:path');
 const { Worker } = require('node:worker_threads');
 const { LineIndex } = require('./positions');
 const { parseReference, keyOf, etsForm, jsonForm } = require('./reference');
-const { collect, readElementFile, elementFolderFor, pathOf, failure, ElementJsonFile } = require('./collect');
+const {
+  collect, readElementFile, elementFolderFor, problemOf, rejectedFolders, pathOf, failure, ElementJsonFile,
+} = require('./collect');
 const { computeDiagnostics } = require('./diagnostics');
+
+const copyQualifiers = (qualifiers) => (typeof qualifiers === 'string' ? qualifiers
+  : qualifiers.map((q) => ({ qualifier_type: q.qualifier_type, qualifier_value: q.qualifier_value })));
+const copyRange = (range) => ({ start: { ...range.start }, end: { ...range.end } });
+
+/** A diagnostic that shares nothing with the index's own. */
+function copyDiagnostic(d) {
+  const copy = { ...d, range: copyRange(d.range) };
+  if (d.relatedInformation !== undefined) {
+    copy.relatedInformation = d.relatedInformation.map((r) => ({
+      location: { uri: r.location.uri, range: copyRange(r.location.range) }, message: r.message,
+    }));
+  }
+  return copy;
+}
+
+/** Hands out the index's own diagnostics, not copies, to this package's commands. */
+const OWN_DIAGNOSTICS = Symbol('own diagnostics');
 
 /** The public shape of a definition: plain data, a fresh object on every call. */
 function definitionOf(file, record, root, lines) {
@@ -26,7 +46,7 @@ function definitionOf(file, record, root, lines) {
     product: first.product,
     products: root.products.map((p) => ({ module: p.module.name, product: p.product })),
     resource: root.uri,
-    folder: { name: folder.name, uri: folder.uri, qualifiers: structuredClone(folder.qualifiers) },
+    folder: { name: folder.name, uri: folder.uri, qualifiers: copyQualifiers(folder.qualifiers) },
     nameOffsets: { start: record.nameStart, end: record.nameEnd },
     valueOffsets: { start: record.valueStart, end: record.valueEnd },
     nameRange: lines.rangeOf(record.nameStart, record.nameEnd),
@@ -40,6 +60,8 @@ class ResourceIndex {
   #byPath = new Map();
   #byKey = new Map();
   #lines = new WeakMap();
+  #problems = new WeakMap();
+  #rejected = new WeakMap();
   #diagnostics = null;
 
   /** Use `ResourceIndex.build` or `ResourceIndex.buildInWorker`. */
@@ -168,16 +190,8 @@ class ResourceIndex {
     if (stat === null || !stat.isFile()) {
       throw failure(`cannot refresh ${fsPath}: the file no longer exists (refresh() walks the workspace again)`, 'ENOENT');
     }
-    const root = this.#snapshot.roots[place.root];
-    let handle = this.#handles.files.get(fsPath);
-    if (handle === undefined) {
-      const elements = this.#elementFolder(root, place.folder, folderPath);
-      handle = ElementJsonFile.create(elements, fsPath);
-      if (handle === null) throw failure(`not an element file: ${fsPath}`, 'ERR_NOT_INDEXED');
-      this.#handles.files.set(fsPath, handle);
-    } else {
-      ElementJsonFile.reload(handle);
-    }
+    const handle = this.#fileObject(place, fsPath);
+    if (old !== undefined) ElementJsonFile.reload(handle);
     const fresh = readElementFile(handle, place.root, place.folder);
     const files = this.#snapshot.files;
     if (old === undefined) {
@@ -202,10 +216,18 @@ class ResourceIndex {
 
   /** The resource checks of every resource root, in the shape editors take (see diagnostics.js). */
   diagnostics() {
+    return this[OWN_DIAGNOSTICS]().map(copyDiagnostic);
+  }
+
+  [OWN_DIAGNOSTICS]() {
     if (this.#diagnostics === null) {
-      this.#diagnostics = computeDiagnostics(this.#snapshot, (file) => this.#linesOf(file));
+      this.#diagnostics = computeDiagnostics(this.#snapshot, {
+        linesOf: (file) => this.#linesOf(file),
+        problemOf: (file) => this.#problemOf(file),
+        rejectedOf: (root) => this.#rejectedOf(root),
+      });
     }
-    return this.#diagnostics.map((diagnostic) => structuredClone(diagnostic));
+    return this.#diagnostics;
   }
 
   /** The plain data the index holds (what a worker hands back). */
@@ -218,6 +240,9 @@ class ResourceIndex {
     this.#handles = handles;
     this.#byPath = new Map();
     this.#byKey = new Map();
+    this.#lines = new WeakMap();
+    this.#problems = new WeakMap();
+    this.#rejected = new WeakMap();
     this.#diagnostics = null;
     for (const file of snapshot.files) {
       this.#byPath.set(file.path, file);
@@ -227,7 +252,7 @@ class ResourceIndex {
 
   #indexFile(file) {
     for (const record of file.records) {
-      const key = keyOf(record.type, record.name);
+      const key = record.key;
       const entries = this.#byKey.get(key);
       if (entries === undefined) this.#byKey.set(key, [{ file, record }]);
       else entries.push({ file, record });
@@ -236,7 +261,7 @@ class ResourceIndex {
 
   #unindex(file) {
     for (const record of file.records) {
-      const key = keyOf(record.type, record.name);
+      const key = record.key;
       const entries = this.#byKey.get(key);
       if (entries === undefined) continue;
       const kept = entries.filter((entry) => entry.file !== file);
@@ -249,7 +274,7 @@ class ResourceIndex {
   #resort(file) {
     const order = new Map(this.#snapshot.files.map((f, i) => [f, i]));
     for (const record of file.records) {
-      const entries = this.#byKey.get(keyOf(record.type, record.name));
+      const entries = this.#byKey.get(record.key);
       if (entries.length < 2) continue;
       entries.sort((a, b) => (order.get(a.file) - order.get(b.file)) || (a.file.records.indexOf(a.record) - b.file.records.indexOf(b.record)));
     }
@@ -264,6 +289,37 @@ class ResourceIndex {
       if (f >= 0) return { root: r, folder: f };
     }
     return null;
+  }
+
+  /** The model's object of an element file at a place of the index, made when this thread has none. */
+  #fileObject(place, fsPath) {
+    let handle = this.#handles.files.get(fsPath);
+    if (handle === undefined) {
+      const root = this.#snapshot.roots[place.root];
+      const elements = this.#elementFolder(root, place.folder, path.dirname(fsPath));
+      handle = ElementJsonFile.create(elements, fsPath);
+      if (handle === null) throw failure(`not an element file: ${fsPath}`, 'ERR_NOT_INDEXED');
+      this.#handles.files.set(fsPath, handle);
+    }
+    return handle;
+  }
+
+  #problemOf(file) {
+    let problem = this.#problems.get(file);
+    if (problem === undefined) {
+      problem = problemOf(file.text, file.path, () => this.#fileObject(file, file.path));
+      this.#problems.set(file, problem);
+    }
+    return problem;
+  }
+
+  #rejectedOf(root) {
+    let rejected = this.#rejected.get(root);
+    if (rejected === undefined) {
+      rejected = rejectedFolders(root);
+      this.#rejected.set(root, rejected);
+    }
+    return rejected;
   }
 
   #elementFolder(root, folderIndex, folderPath) {
@@ -299,4 +355,4 @@ class ResourceIndex {
   }
 }
 
-module.exports = { ResourceIndex };
+module.exports = { ResourceIndex, OWN_DIAGNOSTICS };
