@@ -81,12 +81,52 @@ function bigFileWorkspace(bytes) {
   return { dir, file, size: fs.statSync(file).size };
 }
 
+/** Every entry through the model's own getters, per element file path, roots taken once. */
+function entriesByGetters(dir) {
+  const model = require('..');
+  const byPath = new Map();
+  const roots = new Set();
+  const detector = model.ProjectDetector.create(model.Uri.file(dir).toString());
+  for (const project of model.Project.findAll(detector)) {
+    for (const module of model.Module.findAll(project)) {
+      for (const product of model.Product.findAll(module)) {
+        for (const resource of model.Resource.findAll(product)) {
+          const rootPath = resource.getUri().fsPath();
+          if (roots.has(rootPath)) continue;
+          roots.add(rootPath);
+          for (const directory of model.ResourceDirectory.findAll(resource)) {
+            const elements = model.ElementDirectory.from(directory);
+            if (elements === null) continue;
+            for (const file of model.ElementJsonFile.findAll(elements)) {
+              byPath.set(file.getUri().fsPath(), ElementJsonFileReference.findAll(file).map((r) => [r.getElementType(), r.getNameText(),
+                r.getValueText(), r.getNameStart(), r.getNameEnd(), r.getValueStart(), r.getValueEnd()]));
+            }
+          }
+        }
+      }
+    }
+  }
+  return byPath;
+}
+
+/** The index must hold what the model's getters give, entry for entry. */
+function checkAgreement(index, dir) {
+  const expected = entriesByGetters(dir);
+  const files = index.toJSON().files;
+  if (files.length !== expected.size) throw new Error(`${files.length} element files indexed, the model lists ${expected.size}`);
+  for (const file of files) {
+    const got = file.records.map((r) => [r.type, r.name, r.value, r.nameStart, r.nameEnd, r.valueStart, r.valueEnd]);
+    if (JSON.stringify(got) !== JSON.stringify(expected.get(file.path))) throw new Error(`the index differs from the model in ${file.path}`);
+  }
+}
+
 async function main() {
   const projects = option('--projects', undefined);
   const ws = generate(undefined, projects ? { projects } : {});
   const index = ResourceIndex.build(ws.dir);
   const definitionCount = index.keys().reduce((n, key) => n + index.definitions(key).length, 0);
-  console.log(`workspace ${ws.dir}: ${ws.counts.entries} entries, ${index.files().length} element files, ${definitionCount} definitions`);
+  checkAgreement(index, ws.dir);
+  console.log(`workspace ${ws.dir}: ${ws.counts.entries} entries, ${index.files().length} element files, ${definitionCount} definitions (all agree with the model's getters)`);
 
   // Build and check against the bare road.
   const medians = await race({

@@ -11,7 +11,6 @@ const {
 } = require('../index.js');
 const { keyOf } = require('./reference');
 
-const SPECIAL = new Set(['base', 'rawfile', 'resfile']);
 const URI_SCHEME = /^[A-Za-z][A-Za-z0-9+.-]*:/;
 const HIGH_SURROGATE = /[\uD800-\uDBFF]/;
 const PARSE_POSITION = /at line (\d+), column (\d+): ([\s\S]*)$/;
@@ -289,6 +288,5 @@ function elementFolderFor(snapshot, root, folder) {
 }
 
 module.exports = {
-  collect, readElementFile, elementFolderFor, problemOf, rejectedFolders, pathOf, failure, stripQuotes, SPECIAL,
-  ElementJsonFile,
+  collect, readElementFile, elementFolderFor, problemOf, rejectedFolders, pathOf, failure, ElementJsonFile,
 };
