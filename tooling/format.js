@@ -39,9 +39,9 @@ function describeQualifiers(qualifiers) {
   return qualifiers.map((q) => `${q.qualifier_type}=${q.qualifier_value}`).join(' ');
 }
 
-/** One line per definition: where its name is, its folder's qualifiers and its value. */
+/** One line per definition: where its name is, its folder's qualifiers and its value as written. */
 function formatDefinitions(definitions, cwd = process.cwd()) {
-  return definitions.map((d) => `${formatLocation(d.uri, d.nameRange.start, cwd)}: [${describeQualifiers(d.folder.qualifiers)}] ${JSON.stringify(d.value)}`);
+  return definitions.map((d) => `${formatLocation(d.uri, d.nameRange.start, cwd)}: [${describeQualifiers(d.folder.qualifiers)}] "${d.value}"`);
 }
 
 /** Compiler lines: each diagnostic, then a note line for each related place. */
