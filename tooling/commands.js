@@ -30,7 +30,9 @@ function checkCommand(folder, { json = false, cwd = process.cwd(), index = null 
   const diagnostics = resources[OWN_DIAGNOSTICS]();
   const summary = summarize(diagnostics);
   const stdout = json
-    ? `${JSON.stringify({ workspace: resources.workspace, errors: summary.errors, warnings: summary.warnings, diagnostics }, null, 2)}\n`
+    ? `${JSON.stringify({
+      workspace: resources.workspace, errors: summary.errors, warnings: summary.warnings, diagnostics,
+    }, null, 2)}\n`
     : [...formatDiagnostics(diagnostics, cwd), summary.text].map((line) => `${line}\n`).join('');
   return { stdout, stderr: '', status: summary.errors > 0 ? 1 : 0 };
 }

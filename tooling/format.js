@@ -7,7 +7,12 @@ const path = require('node:path');
 const { Uri } = require('../index.js');
 const { DiagnosticSeverity } = require('./diagnostics');
 
-const SEVERITY_NAMES = { [DiagnosticSeverity.Error]: 'error', [DiagnosticSeverity.Warning]: 'warning', [DiagnosticSeverity.Information]: 'info', [DiagnosticSeverity.Hint]: 'hint' };
+const SEVERITY_NAMES = {
+  [DiagnosticSeverity.Error]: 'error',
+  [DiagnosticSeverity.Warning]: 'warning',
+  [DiagnosticSeverity.Information]: 'info',
+  [DiagnosticSeverity.Hint]: 'hint',
+};
 
 const shown = new Map();
 
@@ -41,7 +46,10 @@ function describeQualifiers(qualifiers) {
 
 /** One line per definition: where its name is, its folder's qualifiers and its value as written. */
 function formatDefinitions(definitions, cwd = process.cwd()) {
-  return definitions.map((d) => `${formatLocation(d.uri, d.nameRange.start, cwd)}: [${describeQualifiers(d.folder.qualifiers)}] "${d.value}"`);
+  return definitions.map((d) => {
+    const where = formatLocation(d.uri, d.nameRange.start, cwd);
+    return `${where}: [${describeQualifiers(d.folder.qualifiers)}] "${d.value}"`;
+  });
 }
 
 /** Compiler lines: each diagnostic, then a note line for each related place. */

@@ -147,10 +147,13 @@ class ResourceIndex {
     const file = this.#fileOf(fileUri);
     const lines = this.#linesOf(file);
     const offset = typeof position === 'number' ? position : lines.offsetAt(position);
-    if (!Number.isInteger(offset) || offset < 0) throw new RangeError(`an offset must be a non-negative integer, not ${offset}`);
+    if (!Number.isInteger(offset) || offset < 0) {
+      throw new RangeError(`an offset must be a non-negative integer, not ${offset}`);
+    }
     for (const record of file.records) {
-      if (record.nameStart <= offset && offset <= record.nameEnd) return { definition: this.#definition(file, record), part: 'name' };
-      if (record.valueStart <= offset && offset <= record.valueEnd) return { definition: this.#definition(file, record), part: 'value' };
+      const part = record.nameStart <= offset && offset <= record.nameEnd ? 'name'
+        : record.valueStart <= offset && offset <= record.valueEnd ? 'value' : null;
+      if (part !== null) return { definition: this.#definition(file, record), part };
     }
     return null;
   }
@@ -276,7 +279,8 @@ class ResourceIndex {
     for (const record of file.records) {
       const entries = this.#byKey.get(record.key);
       if (entries.length < 2) continue;
-      entries.sort((a, b) => (order.get(a.file) - order.get(b.file)) || (a.file.records.indexOf(a.record) - b.file.records.indexOf(b.record)));
+      entries.sort((a, b) => (order.get(a.file) - order.get(b.file))
+        || (a.file.records.indexOf(a.record) - b.file.records.indexOf(b.record)));
     }
   }
 
@@ -327,7 +331,8 @@ class ResourceIndex {
     if (elements === undefined) {
       elements = elementFolderFor(this.#snapshot, root, root.folders[folderIndex]);
       if (elements === null) {
-        throw failure(`cannot refresh in ${folderPath}: the folder is no longer part of the workspace (refresh() walks it again)`, 'ENOENT');
+        throw failure(`cannot refresh in ${folderPath}: the folder is no longer part of the workspace `
+          + '(refresh() walks it again)', 'ENOENT');
       }
       this.#handles.elementFolders.set(folderPath, elements);
     }

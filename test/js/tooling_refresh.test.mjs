@@ -94,3 +94,12 @@ test('refresh() walks the whole workspace again', () => {
   assertSame(index, ResourceIndex.build(ws), 'after refresh()');
   assert.deepEqual(index.definitions('app.string.title').map((d) => d.folder.name).sort(), ['base', 'en_US']);
 });
+
+test('an index built in a worker cannot refresh a file whose module has left the workspace', async () => {
+  const ws = workspace();
+  const remote = await ResourceIndex.buildInWorker(ws);
+  fs.writeFileSync(path.join(ws, 'm/build-profile.json5'), '{ name: "m" }');  // no "targets": no module
+  assert.throws(() => remote.refresh(path.join(ws, A)), { code: 'ENOENT', message: /the folder is no longer part of the workspace/ });
+  remote.refresh();
+  assert.deepEqual(remote.keys(), []);
+});
