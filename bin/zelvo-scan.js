@@ -9,18 +9,24 @@ const {
   ElementJsonFile, ElementJsonFileReference, Uri,
 } = require('..');
 
-const USAGE = 'usage: zelvo-scan <folder or file URI> [--json] [--references]';
+const USAGE = 'usage: zelvo-scan <folder or file URI> [--json] [--references | --find KEY | --check]';
 
 function parseArguments(argv) {
-  const options = { json: false, references: false, target: null };
-  for (const argument of argv) {
+  const options = { json: false, references: false, target: null, find: null, check: false };
+  for (let i = 0; i < argv.length; i++) {
+    const argument = argv[i];
     if (argument === '--json') options.json = true;
+    else if (argument === '--find') {
+      if (i + 1 >= argv.length) throw new Error(`--find needs a key (app.<type>.<name> or $<type>:<name>)\n${USAGE}`);
+      options.find = argv[++i];
+    } else if (argument === '--check') options.check = true;
     else if (argument === '--references') options.references = true;
     else if (argument === '--help' || argument === '-h') options.help = true;
     else if (argument.startsWith('--')) throw new Error(`unknown option ${argument}\n${USAGE}`);
     else if (options.target === null) options.target = argument;
     else throw new Error(`more than one folder given\n${USAGE}`);
   }
+  if (options.find !== null && options.check) throw new Error(`--find and --check do not go together\n${USAGE}`);
   return options;
 }
 
@@ -130,6 +136,15 @@ function main(argv) {
   if (!stat.isDirectory()) {
     process.stderr.write(`zelvo-scan: ${options.target}: not a folder\n`);
     return 1;
+  }
+  if (options.find !== null || options.check) {
+    const { findCommand, checkCommand } = require('../tooling');
+    const result = options.check
+      ? checkCommand(folder, { json: options.json })
+      : findCommand(folder, options.find, { json: options.json });
+    process.stdout.write(result.stdout);
+    process.stderr.write(result.stderr);
+    return result.status;
   }
   const projects = scan(uri, options.references);
   if (options.json) {

@@ -16,3 +16,10 @@ test('the README tooling example runs', () => {
   const result = spawnSync(process.execPath, ['-e', example], { cwd: root, encoding: 'utf8' });
   assert.equal(result.status, 0, result.stderr);
 });
+
+test('the README shows what --check prints on the example workspace', () => {
+  const shown = section.match(/--check {5}# exit status 1: there are errors\n```\n\n```text\n([\s\S]*?)```/)[1];
+  const result = spawnSync(process.execPath, [path.join(root, 'bin/zelvo-scan.js'), 'examples/workspace', '--check'], { cwd: root, encoding: 'utf8' });
+  assert.equal(result.status, 1, result.stderr);
+  assert.equal(result.stdout, shown);
+});
