@@ -11,6 +11,7 @@
 //
 //   node --expose-gc bench/tooling.js [--rounds N] [--projects N]
 
+const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -137,6 +138,18 @@ async function main() {
   console.log(`  bare road ${medians.road.toFixed(1)} ms, index build ${medians.index.toFixed(1)} ms, --check ${medians.check.toFixed(1)} ms`);
   console.log(`  index build / road: ${(medians.index / medians.road).toFixed(2)} (goal <= 1.3)`);
   console.log(`  --check / road:     ${(medians.check / medians.road).toFixed(2)} (goal <= 1.5)`);
+
+  // The command as a user runs it, against a process that walks the bare road.
+  const run = (argv) => () => {
+    const result = spawnSync(process.execPath, argv, { encoding: 'utf8', maxBuffer: 1 << 28 });
+    if (result.error) throw result.error;
+  };
+  const processes = await race({
+    road: run(['-e', `require(${JSON.stringify(path.join(__dirname, 'road.js'))}).roadWithAddon(${JSON.stringify(ws.dir)})`]),
+    check: run([path.join(__dirname, '..', 'bin', 'zelvo-scan.js'), ws.dir, '--check']),
+  }, Math.max(3, Math.ceil(ROUNDS / 2)));
+  console.log(`  zelvo-scan --check ${processes.check.toFixed(0)} ms, a process walking the bare road ${processes.road.toFixed(0)} ms; `
+    + `ratio ${(processes.check / processes.road).toFixed(2)} (goal <= 1.5)`);
 
   // definitions: the lookup alone (keys nothing defines) and the cost per definition returned,
   // on the large index against the small one.
