@@ -172,6 +172,11 @@ async function main() {
   console.log(`  definitions, lookup of an undefined key: ${bigLookup.toFixed(0)} ns on ${index.keys().length} keys / ${definitionCount} definitions, ${smallLookup.toFixed(0)} ns on ${small.keys().length} keys; large / small ${(bigLookup / smallLookup).toFixed(2)}`);
   console.log(`  definitions, per definition returned: ${bigEach.toFixed(0)} ns large, ${smallEach.toFixed(0)} ns small; large / small ${(bigEach / smallEach).toFixed(2)} (constant time: both near 1)`);
 
+  // refresh of an ordinary element file of the large index, whose keys have many definitions.
+  const ordinary = index.files().find((uri) => uri.endsWith('/base/element/string.json'));
+  const ordinaryTimes = await race({ refresh: () => index.refresh(ordinary) }, 21);
+  console.log(`  refresh of ${path.basename(path.dirname(path.dirname(path.dirname(ordinary))))}/…/string.json in the large index: ${ordinaryTimes.refresh.toFixed(2)} ms`);
+
   // refresh of a 100 KB element file against a bare reload and extraction of it.
   const fixture = bigFileWorkspace(100 * 1024);
   const bigIndex = ResourceIndex.build(fixture.dir);

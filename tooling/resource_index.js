@@ -59,6 +59,8 @@ class ResourceIndex {
   #handles;
   #byPath = new Map();
   #byKey = new Map();
+  // Each indexed file's place in walk order: the entries of a key stay sorted by it.
+  #order = new Map();
   #lines = new WeakMap();
   #problems = new WeakMap();
   #rejected = new WeakMap();
@@ -207,13 +209,16 @@ class ResourceIndex {
         }
       }
       files.splice(at, 0, fresh);
+      this.#order = new Map(files.map((file, i) => [file, i]));
     } else {
       this.#unindex(old);
-      files[files.indexOf(old)] = fresh;
+      const at = this.#order.get(old);
+      files[at] = fresh;
+      this.#order.delete(old);
+      this.#order.set(fresh, at);
     }
     this.#byPath.set(fresh.path, fresh);
-    this.#indexFile(fresh);
-    this.#resort(fresh);
+    this.#insertFile(fresh);
     this.#diagnostics = null;
   }
 
@@ -243,6 +248,7 @@ class ResourceIndex {
     this.#handles = handles;
     this.#byPath = new Map();
     this.#byKey = new Map();
+    this.#order = new Map(snapshot.files.map((file, i) => [file, i]));
     this.#lines = new WeakMap();
     this.#problems = new WeakMap();
     this.#rejected = new WeakMap();
@@ -273,14 +279,24 @@ class ResourceIndex {
     }
   }
 
-  /** Puts the entries of the keys that `file` defines back in walk order. */
-  #resort(file) {
-    const order = new Map(this.#snapshot.files.map((f, i) => [f, i]));
+  /** Adds the entries of a file to keys whose entries are in walk order, keeping that order. */
+  #insertFile(file) {
+    const at = this.#order.get(file);
     for (const record of file.records) {
       const entries = this.#byKey.get(record.key);
-      if (entries.length < 2) continue;
-      entries.sort((a, b) => (order.get(a.file) - order.get(b.file))
-        || (a.file.records.indexOf(a.record) - b.file.records.indexOf(b.record)));
+      if (entries === undefined) {
+        this.#byKey.set(record.key, [{ file, record }]);
+        continue;
+      }
+      // After every entry of a file up to this one (this file's earlier records included).
+      let low = 0;
+      let high = entries.length;
+      while (low < high) {
+        const middle = (low + high) >>> 1;
+        if (this.#order.get(entries[middle].file) <= at) low = middle + 1;
+        else high = middle;
+      }
+      entries.splice(low, 0, { file, record });
     }
   }
 
