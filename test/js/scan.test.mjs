@@ -173,14 +173,17 @@ test('listed modules that cannot be read are named on standard error; the rest i
   assert.equal(JSON.parse(scan(ws, '--json').stdout).projects[0].modules.length, 2);
 });
 
-test('a workspace folder that cannot be read is named on standard error, status 0', () => {
+// Permissions do not stop root, so as root the command runs as nobody, when nobody can run Node.js.
+const asUser = process.getuid?.() === 0 ? { uid: 65534, gid: 65534 } : {};
+const runnable = spawnSync(process.execPath, ['-e', ''], asUser).status === 0;
+
+test('a workspace folder that cannot be read is named on standard error, status 0',
+  { skip: runnable ? false : `user ${asUser.uid} cannot run ${process.execPath}` }, () => {
   const dir = tempDir();
   fs.chmodSync(dir, 0o755);
   const ws = writeTree(dir, { 'ws/app/build-profile.json5': PROJECT });
   fs.chmodSync(path.join(ws, 'ws'), 0);
-  // Permissions do not stop root, so as root the command runs as nobody.
-  const user = process.getuid?.() === 0 ? { uid: 65534, gid: 65534 } : {};
-  const result = scanIn(root, [path.join(ws, 'ws')], user);
+  const result = scanIn(root, [path.join(ws, 'ws')], asUser);
   fs.chmodSync(path.join(ws, 'ws'), 0o755);
   assert.equal(result.status, 0, result.stderr);
   assert.equal(result.stdout, 'no project found\n');
