@@ -41,7 +41,11 @@ export declare class Uri {
   static basename(uri: Uri): string;
   /** The parent folder of the file-system path; `file:///` when there is none. */
   static dirname(uri: Uri): Uri;
-  /** The file URI of an absolute path (`/a b` gives `file:///a%20b`); other text is parsed as a URL. */
+  /**
+   * The file URI of an absolute path (`/a b` gives `file:///a%20b`); other text is parsed as a URL.
+   * A relative path is not resolved and `~` is not expanded: `Uri.file('ws')`, `Uri.file('.')` and
+   * `Uri.file('~/ws')` all give `file:///`. Resolve first: `Uri.file(path.resolve('ws'))`.
+   */
   static file(path: string): Uri;
   /** Parses a URL (WHATWG rules, no base); text that does not parse gives `file:///`. */
   static parse(value: string): Uri;
@@ -51,7 +55,11 @@ export declare class Uri {
   fsPath(): string;
   /** The host as serialized ("[::1]" for IPv6), or "". */
   host(): string;
-  /** True when the file-system paths have the same components, or the URLs are identical. */
+  /**
+   * True when the file-system paths have the same components, or else the URLs are identical. Two
+   * URLs without a file-system path are therefore equal whatever their hosts and paths:
+   * `Uri.parse('https://a/x').isEqual(Uri.parse('https://b/y'))` is true.
+   */
   isEqual(other: Uri): boolean;
   /** The password, or "". */
   password(): string;
@@ -72,7 +80,11 @@ export declare class Uri {
 /** The root of the model: a workspace folder given as a URI. */
 export declare class ProjectDetector {
   private constructor();
-  /** A detector for the folder a URI names; a plain path is not a URI (use `Uri.file(path).toString()`). */
+  /**
+   * A detector for the folder a URI names. It takes a URI, not a path: a path such as `/home/me/ws`
+   * does not parse as a URL and gives `file:///`, the whole file system. Pass
+   * `Uri.file(absolutePath).toString()`.
+   */
   static create(workspaceFolder: string): ProjectDetector;
   /** The workspace folder (a new Uri on every call). */
   getWorkspaceFolder(): Uri;
@@ -197,7 +209,10 @@ export declare class ElementJsonFile {
   parse(): JsonValue;
 }
 
-/** One named entry of an element file, with character offsets (Unicode code points from the start). */
+/**
+ * One named entry of an element file. Its offsets count Unicode code points from the start of the
+ * file's content, not UTF-16 units: slice `[...file.getContent()]` with them, not the string.
+ */
 export declare class ElementJsonFileReference {
   private constructor();
   /** The entries of the file's current content that have a string "name" and "value", in document order. */
@@ -208,19 +223,19 @@ export declare class ElementJsonFileReference {
   getElementType(): string;
   /** The element type's key as written, quotes included. */
   getFullElementType(): string;
-  /** The character offset just past the name's closing quote. */
+  /** The offset just past the name's closing quote, in code points (not UTF-16 units). */
   getNameEnd(): number;
   /** The name string as written, quotes included. */
   getNameFullText(): string;
-  /** The character offset of the name's opening quote. */
+  /** The offset of the name's opening quote, in code points (not UTF-16 units). */
   getNameStart(): number;
   /** The name without its quotes (escapes kept as written). */
   getNameText(): string;
-  /** The character offset just past the value's closing quote. */
+  /** The offset just past the value's closing quote, in code points (not UTF-16 units). */
   getValueEnd(): number;
   /** The value string as written, quotes included. */
   getValueFullText(): string;
-  /** The character offset of the value's opening quote. */
+  /** The offset of the value's opening quote, in code points (not UTF-16 units). */
   getValueStart(): number;
   /** The value without its quotes (escapes kept as written). */
   getValueText(): string;

@@ -15,7 +15,6 @@
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const crypto = require('node:crypto');
 const { spawnSync, execFileSync } = require('node:child_process');
 
 const { generate } = require('./workspace');
@@ -36,26 +35,14 @@ const workspaceOptions = option('--projects') ? { projects: Number(option('--pro
 const workspace = generate(option('--dir'), workspaceOptions);
 const W = workspace.dir;
 
-/// Compiles the C floor and the C++ walker driver into a temp folder named after their sources,
-/// so that an unchanged source is not compiled again.
+/// Builds the C floor and the C++ walker driver with CMake (option ZPD_BENCH) in build-bench/,
+/// from the same core targets as the add-on; an unchanged source is not compiled again.
 function buildNative() {
-  const fsSources = fs.readdirSync(path.join(SOURCE_DIR, 'src/utils/fs'))
-    .filter((f) => f.endsWith('.cpp') || f.endsWith('.h'))
-    .map((f) => path.join(SOURCE_DIR, 'src/utils/fs', f));
-  const sources = [path.join(__dirname, 'walk_floor.c'), path.join(__dirname, 'walk_native.cpp'), ...fsSources];
-  const hash = crypto.createHash('sha256');
-  for (const s of sources) hash.update(s).update(fs.readFileSync(s));
-  const dir = path.join(os.tmpdir(), 'zpd-bench', `walk-bin-${hash.digest('hex').slice(0, 12)}`);
-  const floor = path.join(dir, 'walk_floor');
-  const native = path.join(dir, 'walk_native');
-  if (!fs.existsSync(native)) {
-    fs.mkdirSync(dir, { recursive: true });
-    execFileSync('cc', ['-O2', '-o', floor, path.join(__dirname, 'walk_floor.c')], { stdio: 'inherit' });
-    execFileSync('c++', ['-O2', '-std=c++20', '-fno-exceptions', '-fno-rtti', '-I', path.join(SOURCE_DIR, 'src'),
-      '-o', native, path.join(__dirname, 'walk_native.cpp'),
-      ...fsSources.filter((f) => f.endsWith('.cpp'))], { stdio: 'inherit' });
-  }
-  return { floor, native };
+  const dir = path.join(SOURCE_DIR, 'build-bench');
+  const cmake = (cmakeArgs) => execFileSync('cmake', cmakeArgs, { stdio: ['ignore', 'ignore', 'inherit'] });
+  cmake(['-S', SOURCE_DIR, '-B', dir, '-DZPD_BENCH=ON', '-DCMAKE_BUILD_TYPE=Release']);
+  cmake(['--build', dir, '--target', 'walk_floor', 'walk_native', '-j', '4']);
+  return { floor: path.join(dir, 'walk_floor'), native: path.join(dir, 'walk_native') };
 }
 
 const binaries = buildNative();

@@ -4,7 +4,7 @@
 // "."), no links followed, and every regular "build-profile.json5" read fully. No paths are
 // built and nothing is kept. Walks `repeat` times (default 2) in one process and times only the
 // last walk, so that neither process start-up nor a cold process counts; prints one JSON line:
-//   cc -O2 -o walk_floor bench/walk_floor.c && ./walk_floor /tmp/ws [repeat]
+//   node bench/walk.js builds it (CMake option ZPD_BENCH); then ./build-bench/walk_floor /tmp/ws [repeat]
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <fcntl.h>

@@ -2,8 +2,8 @@
 // walk with the same skipped names as the floor, keep the path of every regular
 // "build-profile.json5", then read each kept file fully. Like walk_floor.c, walks `repeat` times
 // (default 2), times the last walk and its reads only, and prints one JSON line. Built by
-// bench/walk.js:
-//   c++ -O2 -std=c++20 -Isrc bench/walk_native.cpp src/utils/fs/*.cpp -o walk_native
+// bench/walk.js (CMake option ZPD_BENCH, linked with the core target zpd_fs):
+//   cmake -S . -B build-bench -DZPD_BENCH=ON && cmake --build build-bench --target walk_native
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

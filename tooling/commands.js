@@ -6,10 +6,10 @@ const { ResourceIndex, OWN_DIAGNOSTICS } = require('./resource_index');
 const { formatDefinitions, formatDiagnostics, summarize } = require('./format');
 
 /**
- * --find KEY: every definition of a reference. Status 0 when there is one, 1 when there is none,
- * 2 when the key is in neither reference form.
+ * --find KEY: every definition of a reference (in walk order, or by file and place with `sort`).
+ * Status 0 when there is one, 1 when there is none, 2 when the key is in neither reference form.
  */
-function findCommand(folder, key, { json = false, cwd = process.cwd(), index = null } = {}) {
+function findCommand(folder, key, { json = false, sort = false, cwd = process.cwd(), index = null } = {}) {
   const resources = index ?? ResourceIndex.build(folder);
   let definitions;
   try {
@@ -17,6 +17,7 @@ function findCommand(folder, key, { json = false, cwd = process.cwd(), index = n
   } catch (error) {
     return { stdout: '', stderr: `${error.message}\n`, status: 2 };
   }
+  if (sort) definitions.sort((a, b) => (a.uri < b.uri ? -1 : a.uri > b.uri ? 1 : a.nameOffsets.start - b.nameOffsets.start));
   const stdout = json
     ? `${JSON.stringify({ workspace: resources.workspace, reference: key, definitions }, null, 2)}\n`
     : formatDefinitions(definitions, cwd).map((line) => `${line}\n`).join('');

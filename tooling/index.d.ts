@@ -165,6 +165,8 @@ export interface CommandResult {
 }
 export interface CommandOptions {
   json?: boolean;
+  /** --find only: definitions by file and place instead of walk order. */
+  sort?: boolean;
   cwd?: string;
   index?: ResourceIndex | null;
 }

@@ -1,5 +1,6 @@
 // Shared test helpers: the add-on, temporary workspaces, garbage collection.
 import { createRequire } from 'node:module';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -19,10 +20,18 @@ export async function collect(rounds = 4) {
   }
 }
 
+// The temporary folders of this process, removed by one exit listener for all of them.
+const temporaryFolders = new Set();
+
 /** A fresh temporary folder, removed when the process exits. */
 export function tempDir(prefix = 'zpd-') {
   const dir = fs.realpathSync(fs.mkdtempSync(path.join(os.tmpdir(), prefix)));
-  process.on('exit', () => fs.rmSync(dir, { recursive: true, force: true }));
+  if (temporaryFolders.size === 0) {
+    process.once('exit', () => {
+      for (const folder of temporaryFolders) fs.rmSync(folder, { recursive: true, force: true });
+    });
+  }
+  temporaryFolders.add(dir);
   return dir;
 }
 
@@ -62,4 +71,14 @@ export function listingOrder(dir) {
   for (let entry = handle.readSync(); entry !== null; entry = handle.readSync()) names.push(entry.name);
   handle.closeSync();
   return names;
+}
+
+/**
+ * Runs npm (`tool` 'npm') or npx with the Node.js that runs the tests when it ships them, else
+ * the ones on PATH (a Node.js binary installed on its own has neither).
+ */
+export function npmRun(tool, args, options = {}) {
+  const cli = path.join(path.dirname(process.execPath), `../lib/node_modules/npm/bin/${tool}-cli.js`);
+  const [command, prefix] = fs.existsSync(cli) ? [process.execPath, [cli]] : [tool, []];
+  return spawnSync(command, [...prefix, ...args], { encoding: 'utf8', maxBuffer: 64 << 20, ...options });
 }
