@@ -46,6 +46,16 @@ test('--find prints every definition as path:line:column with its qualifiers and
   }
 });
 
+test('--find --sort prints the definitions by file and place', () => {
+  const result = scan(example, '--find', '$string:widget_title', '--sort');
+  assert.equal(result.status, 0, result.stderr);
+  assert.deepEqual(lines(result.stdout), [
+    `${WIDGETS}/base/element/extra.json:4:15: [base] "Upcoming trip"`,
+    `${WIDGETS}/base/element/string.json:1:24: [base] "Next trip"`,
+    `${WIDGETS}/de_DE/element/string.json:3:15: [LanguageCode=de LanguageCode=DE] "Nächste Reise"`,
+  ]);
+});
+
 test('--find --json gives the definitions as the index has them', () => {
   const result = scan(example, '--find', '$color:background', '--json');
   assert.equal(result.status, 0, result.stderr);
