@@ -175,7 +175,8 @@ async function main() {
   // refresh of an ordinary element file of the large index, whose keys have many definitions.
   const ordinary = index.files().find((uri) => uri.endsWith('/base/element/string.json'));
   const ordinaryTimes = await race({ refresh: () => index.refresh(ordinary) }, 21);
-  console.log(`  refresh of ${path.basename(path.dirname(path.dirname(path.dirname(ordinary))))}/…/string.json in the large index: ${ordinaryTimes.refresh.toFixed(2)} ms`);
+  const ordinaryEntries = index.toJSON().files.find((file) => file.uri === ordinary).records.length;
+  console.log(`  refresh of an ordinary element file (${ordinaryEntries} entries) of the large index: ${ordinaryTimes.refresh.toFixed(2)} ms`);
 
   // refresh of a 100 KB element file against a bare reload and extraction of it.
   const fixture = bigFileWorkspace(100 * 1024);
