@@ -115,17 +115,20 @@ function computeDiagnostics(snapshot, { linesOf, problemOf, rejectedOf }) {
       }
     });
     // Translations, one locale (language, script and region) at a time: a locale's folders
-    // together are its translation, and only folders that hold text for people take part.
+    // together are its translation, and only folders that hold text for people take part. Each
+    // such folder is named by its first element file that holds some, where a translation goes.
     const locales = new Map();
     root.folders.forEach((folder, f) => {
       if (!folder.language) return;
       const here = entries[r][f];
-      if (![...here.values()].some(([{ record }]) => STRING_LIKE.has(record.type))) return;
+      const text = [...here.values()].find(([{ record }]) => STRING_LIKE.has(record.type));
+      if (text === undefined) return;
+      const place = { name: folder.name, uri: text[0].file.uri };
       const locale = localeOf(folder.qualifiers);
       const known = locales.get(locale);
-      if (known === undefined) locales.set(locale, { folders: [folder], keys: [here] });
+      if (known === undefined) locales.set(locale, { folders: [place], keys: [here] });
       else {
-        known.folders.push(folder);
+        known.folders.push(place);
         known.keys.push(here);
       }
     });

@@ -66,7 +66,10 @@ export type DiagnosticSeverity = 1 | 2 | 3 | 4;
 
 /** The stable codes of the resource checks, for filtering and suppressing. */
 export type DiagnosticCode =
-  /** Warning: a string-like entry of base that a locale's folders lack (only folders that hold string-like entries count). */
+  /**
+   * Warning: a string-like entry of base that a locale's folders lack (only folders that hold
+   * string-like entries count), at the base entry; related: each folder's first such element file.
+   */
   | 'missing-translation'
   /** Error: an entry of a qualifier folder with no entry of that type and name in base. */
   | 'no-default'

@@ -130,7 +130,7 @@ test('severities and related places follow the codes', () => {
   const missing = diagnostics.filter((d) => d.code === 'missing-translation');
   assert.deepEqual(missing.map((d) => d.message).sort(), ['string "a" is not translated in de', 'string "t" is not translated in de']);
   assert.deepEqual(missing[0].relatedInformation.map((r) => [new URL(r.location.uri).pathname, r.message]),
-    [[path.join(ws, 'm/src/main/resources/de'), 'de lacks it']]);
+    [[path.join(ws, 'm/src/main/resources/de/element/string.json'), 'de lacks it']]);
 });
 
 test('a file the model cannot read as UTF-8 is reported as such', () => {

@@ -70,7 +70,7 @@ test('--check prints compiler lines and fails when there is an error', () => {
   const out = lines(result.stdout);
   for (const line of [
     `${MAIN}/base/element/string.json:5:15: warning: string "price" is not translated in zh_CN [missing-translation]`,
-    `${MAIN}/zh_CN:1:1: note: zh_CN lacks it`,
+    `${MAIN}/zh_CN/element/string.json:1:1: note: zh_CN lacks it`,
     `${MAIN}/mcc460_mnc11_zh_Hans_CN-vertical-phone-dark-xxldpi/element/string.json:1:24: error: `
       + 'string "carrier_note" of mcc460_mnc11_zh_Hans_CN-vertical-phone-dark-xxldpi has no default: base does not define it [no-default]',
     `${WIDGETS}/base/element/extra.json:4:15: error: string "widget_title" is defined 2 times in base [duplicate-definition]`,
