@@ -139,6 +139,25 @@ async function main() {
   console.log(`  index build / road: ${(medians.index / medians.road).toFixed(2)} (goal <= 1.3)`);
   console.log(`  --check / road:     ${(medians.check / medians.road).toFixed(2)} (goal <= 1.5)`);
 
+  // A build in a worker: how long this thread stops at most meanwhile, against a build on it.
+  const pauses = [];
+  for (let round = 0; round < 5; round++) {
+    await settle();
+    let last = now();
+    let longest = 0;
+    const ticker = setInterval(() => {
+      const at = now();
+      longest = Math.max(longest, Number(at - last) / 1e6);
+      last = at;
+    }, 1);
+    await ResourceIndex.buildInWorker(ws.dir);
+    await new Promise((resolve) => setTimeout(resolve, 20));  // a stop just before the answer shows here
+    clearInterval(ticker);
+    pauses.push(longest);
+  }
+  const pause = median(pauses);
+  console.log(`  buildInWorker: this thread stops at most ${pause.toFixed(1)} ms; that is ${(pause / medians.index).toFixed(2)} of a build on this thread`);
+
   // The command as a user runs it, against a process that walks the bare road.
   const run = (argv) => () => {
     const result = spawnSync(process.execPath, argv, { encoding: 'utf8', maxBuffer: 1 << 28 });

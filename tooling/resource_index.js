@@ -94,10 +94,16 @@ class ResourceIndex {
     return new Promise((resolve, reject) => {
       const worker = new Worker(path.join(__dirname, 'worker.js'), { workerData: { folder: location } });
       let settled = false;
-      worker.once('message', (message) => {
+      const files = [];
+      worker.on('message', (message) => {
+        if (message.files) {
+          files.push(...message.files);
+          setImmediate(() => worker.postMessage('next'));  // after whatever else this thread has to do
+          return;
+        }
         settled = true;
         if (message.error) reject(failure(message.error.message, message.error.code));
-        else resolve(new ResourceIndex(message.snapshot));
+        else resolve(new ResourceIndex({ ...message.snapshot, files }));
       });
       worker.once('error', (error) => {
         settled = true;
