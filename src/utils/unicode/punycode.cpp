@@ -84,8 +84,8 @@ bool decode_punycode(std::u32string_view encoded, std::u32string& out) {
   std::uint64_t n = kInitialN, i = 0;
   std::uint32_t bias = kInitialBias;
   std::uint64_t length = basic;
-  for (std::size_t in = delimiter == std::u32string_view::npos ? 0 : delimiter + 1;
-       in < encoded.size();) {
+  // A delimiter with nothing before it is read as a digit (and fails).
+  for (std::size_t in = basic > 0 ? basic + 1 : 0; in < encoded.size();) {
     const std::uint64_t old_i = i;
     std::uint64_t w = 1;
     for (std::uint32_t k = kBase;; k += kBase) {
