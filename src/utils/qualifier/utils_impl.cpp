@@ -80,7 +80,9 @@ bool is_word(const LoweredWord& word, const std::array<std::string_view, N>& wor
   return false;
 }
 
-bool is_ascii_letter(char32_t c) { return c < 0x80 && unicode::is_ascii_alpha(static_cast<char>(c)); }
+bool is_ascii_letter(char32_t c) {
+  return c < 0x80 && unicode::is_ascii_alpha(static_cast<char>(c));
+}
 
 // Reads `code` as `prefix` followed by an unsigned 32-bit decimal number, every occurrence of
 // `prefix` removed first (left to right, without overlap): "mcc4mcc60" reads as 460. The number

@@ -16,8 +16,12 @@ constexpr bool is_ascii_digit(char c) { return static_cast<unsigned char>(c - '0
 constexpr bool is_ascii_hex_digit(char c) {
   return is_ascii_digit(c) || static_cast<unsigned char>((c | 0x20) - 'a') < 6;
 }
-constexpr char to_ascii_lower(char c) { return is_ascii_upper(c) ? static_cast<char>(c | 0x20) : c; }
-constexpr char to_ascii_upper(char c) { return is_ascii_lower(c) ? static_cast<char>(c & ~0x20) : c; }
+constexpr char to_ascii_lower(char c) {
+  return is_ascii_upper(c) ? static_cast<char>(c | 0x20) : c;
+}
+constexpr char to_ascii_upper(char c) {
+  return is_ascii_lower(c) ? static_cast<char>(c & ~0x20) : c;
+}
 
 /// The value of a hex digit of either case, or -1 for any other byte.
 constexpr int hex_value(char c) {

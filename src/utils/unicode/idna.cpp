@@ -14,7 +14,13 @@ namespace zelvo_project_detector::utils::unicode {
 namespace {
 
 // IDNA statuses as the generator writes them.
-enum Status : std::uint32_t { kValid = 0, kMapped = 1, kDeviation = 2, kIgnored = 3, kDisallowed = 4 };
+enum Status : std::uint32_t {
+  kValid = 0,
+  kMapped = 1,
+  kDeviation = 2,
+  kIgnored = 3,
+  kDisallowed = 4
+};
 
 constexpr char32_t kZwnj = 0x200C, kZwj = 0x200D;
 constexpr unsigned kVirama = 9;

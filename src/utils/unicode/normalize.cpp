@@ -41,7 +41,8 @@ void append_decomposition(std::u32string& out, char32_t cp) {
 
 // The primary composite of `first` and `second`, or 0.
 char32_t compose(char32_t first, char32_t second) {
-  if (first >= kLBase && first < kLBase + kLCount && second >= kVBase && second < kVBase + kVCount) {
+  if (first >= kLBase && first < kLBase + kLCount && second >= kVBase &&
+      second < kVBase + kVCount) {
     return kSBase + ((first - kLBase) * kVCount + (second - kVBase)) * kTCount;
   }
   if (first >= kSBase && first < kSBase + kSCount && (first - kSBase) % kTCount == 0 &&
@@ -113,7 +114,8 @@ void to_nfc(std::u32string& text) {
   for (std::size_t i = 0; i < decomposed.size(); ++i) {
     const char32_t cp = decomposed[i];
     const int ccc = classes[i];
-    if (starter != std::u32string::npos && (last_class == -1 || (last_class != 0 && last_class < ccc))) {
+    if (starter != std::u32string::npos &&
+        (last_class == -1 || (last_class != 0 && last_class < ccc))) {
       if (const char32_t composite = compose(text[starter], cp)) {
         text[starter] = composite;
         continue;

@@ -61,9 +61,8 @@ char32_t next_code_point(std::string_view text, std::size_t* index) {
   }
   char32_t cp;
   std::size_t maximal;
-  const std::size_t length =
-      decode_sequence(p, reinterpret_cast<const unsigned char*>(text.data()) + text.size(), &cp,
-                      &maximal);
+  const std::size_t length = decode_sequence(
+      p, reinterpret_cast<const unsigned char*>(text.data()) + text.size(), &cp, &maximal);
   if (length == 0) {
     *index += maximal;
     return kReplacementCharacter;
@@ -110,7 +109,8 @@ void append_utf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
   } else if (cp < 0x800) {
-    const char bytes[] = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+    const char bytes[] = {static_cast<char>(0xC0 | (cp >> 6)),
+                          static_cast<char>(0x80 | (cp & 0x3F))};
     out.append(bytes, 2);
   } else if (cp < 0x10000) {
     const char bytes[] = {static_cast<char>(0xE0 | (cp >> 12)),
@@ -118,10 +118,9 @@ void append_utf8(std::string& out, char32_t cp) {
                           static_cast<char>(0x80 | (cp & 0x3F))};
     out.append(bytes, 3);
   } else {
-    const char bytes[] = {static_cast<char>(0xF0 | (cp >> 18)),
-                          static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
-                          static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
-                          static_cast<char>(0x80 | (cp & 0x3F))};
+    const char bytes[] = {
+        static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
+        static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
     out.append(bytes, 4);
   }
 }

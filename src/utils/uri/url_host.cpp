@@ -11,7 +11,6 @@
 namespace zelvo_project_detector::utils::uri::detail {
 namespace {
 
-
 enum : std::uint8_t { kForbiddenHost = 1, kForbiddenDomain = 2 };
 
 constexpr std::array<std::uint8_t, 256> make_forbidden_table() {
