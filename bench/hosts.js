@@ -11,23 +11,11 @@
 // most about doubles its time (ratio near 2).
 
 const { Uri } = require('..');
+const { option, makeRandom, paired: pairedIn } = require('./lib/timing');
 
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const at = args.indexOf(name);
-  return at >= 0 ? Number(args[at + 1]) : fallback;
-};
 const ROUNDS = option('--rounds', 15);
 const SIZE = option('--size', 4000);
 
-// A deterministic PRNG, so that every run measures the same corpus.
-function makeRandom(seed) {
-  let state = seed >>> 0;
-  return () => {
-    state = (state * 1664525 + 1013904223) >>> 0;
-    return state / 4294967296;
-  };
-}
 const random = makeRandom(0x4057);
 const pick = (list) => list[Math.floor(random() * list.length)];
 
@@ -46,29 +34,7 @@ function hostUrl() {
   return `${pick(['http', 'https', 'wss'])}://${labels.join(separator)}${path}`;
 }
 
-/** The time per call of `body` over `inputs`, in nanoseconds, for one pass. */
-function onePass(inputs, body) {
-  let sink = 0;
-  const start = process.hrtime.bigint();
-  for (const input of inputs) sink += body(input).length;
-  const elapsed = Number(process.hrtime.bigint() - start) / inputs.length;
-  return sink === -1 ? 0 : elapsed;
-}
-
-const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
-
-/** Medians of contenders measured in alternate passes, so that drift touches all alike. */
-async function paired(contenders, rounds = ROUNDS) {
-  for (const contender of contenders) onePass(...contender);
-  const times = contenders.map(() => []);
-  for (let round = 0; round < rounds; round++) {
-    for (const [k, contender] of contenders.entries()) {
-      await new Promise((resolve) => setImmediate(resolve));
-      times[k].push(onePass(...contender));
-    }
-  }
-  return times.map(median);
-}
+const paired = (contenders, rounds = ROUNDS) => pairedIn(contenders, rounds);
 
 const nodeHref = (s) => (URL.canParse(s) ? new URL(s).href : 'file:///');
 const oursHref = (s) => Uri.parse(s).toString();

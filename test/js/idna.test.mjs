@@ -83,7 +83,7 @@ function compare(urls) {
 }
 
 function reportNode(t, differences) {
-  t.diagnostic(`${differences.length} hosts differ from Node's URL (older IDNA tables; not a failure)`);
+  t.diagnostic(`${differences.length} hosts differ from Node's URL (its IDNA tables are older and it skips the bidi rule; not a failure)`);
   for (const line of differences.slice(0, 40)) t.diagnostic(line);
   if (differences.length > 40) t.diagnostic(`... and ${differences.length - 40} more`);
 }
@@ -138,9 +138,9 @@ test('seeded random multi-label hosts against the reference implementation', (t)
   assert.deepEqual(reference, []);
 });
 
-test('long hosts: many labels, one long label, long Punycode', () => {
-  const manyLabels = Array.from({ length: 20000 }, (_, i) => `ü${i % 10}`).join('.');
-  const longLabel = 'aé'.repeat(30000);
+test('long hosts: 500,000 labels, one label of 100,000 code points, long Punycode', () => {
+  const manyLabels = Array.from({ length: 500000 }, (_, i) => 'üéöß'[i % 4]).join('.');
+  const longLabel = 'aé'.repeat(50000);
   const longPunycode = `xn--${'a'.repeat(5000)}-${'9'.repeat(50)}`;
   const spread = Array.from({ length: 3000 }, (_, i) => String.fromCodePoint(0x4e00 + ((i * 7919) % 20000))).join('');
   const { reference } = compare([manyLabels, longLabel, longPunycode, spread, `${spread}\u0628`]

@@ -77,3 +77,14 @@ test('full case mapping and Alphabetic of every scalar value against the engine'
   }
   assert.deepEqual(wrong, []);
 });
+
+test('the committed tables are what the generator writes from the pinned data', (t) => {
+  // The generator takes the classes of the newest combining marks from the engine's normalizer.
+  if (process.versions.unicode !== '17.0') {
+    t.skip(`the engine is at Unicode ${process.versions.unicode}; the generator needs 17.0`);
+    return;
+  }
+  const result = spawnSync(process.execPath, [path.join(root, 'tools/gen_unicode_tables.mjs'), '--check'],
+    { encoding: 'utf8' });
+  assert.equal(result.status, 0, `${result.stdout}${result.stderr}`);
+});
