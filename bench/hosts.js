@@ -73,7 +73,9 @@ async function main() {
     const large = [make(full)];
     if (oursHref(large[0]) === 'file:///') throw new Error(`${name}: the long host does not parse`);
     const [half, whole, nodeWhole] = await paired([[small, oursHref], [large, oursHref], [large, nodeHref]], 5);
-    console.log(`${name} ${full} (${(large[0].length / 1e6).toFixed(2)} M characters), same href as Node: ${oursHref(large[0]) === nodeHref(large[0])}`);
+    const nodeResult = nodeHref(large[0]);
+    const agreement = nodeResult === 'file:///' ? 'Node rejected it' : `same href as Node: ${oursHref(large[0]) === nodeResult}`;
+    console.log(`${name} ${full} (${(large[0].length / 1e6).toFixed(2)} M characters), ${agreement}`);
     console.log(`  Uri.parse, half the size           ${ms(half)}`);
     console.log(`  Uri.parse, full size               ${ms(whole)}   ratio to half ${(whole / half).toFixed(2)} (linear: 2)`);
     console.log(`  Node URL, full size                ${ms(nodeWhole)}   ours / Node ${(whole / nodeWhole).toFixed(2)}`);

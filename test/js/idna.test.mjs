@@ -138,6 +138,28 @@ test('seeded random multi-label hosts against the reference implementation', (t)
   assert.deepEqual(reference, []);
 });
 
+// Combining marks of many classes, old and new, in random order after a base: NFC must reorder
+// and compose them as the reference's normalizer does.
+const MARK_RANGES = [[0x300, 0x36f], [0x483, 0x487], [0x591, 0x5bd], [0x64b, 0x65f], [0x93c, 0x94d],
+  [0x1ab0, 0x1aeb], [0x1dc0, 0x1dff], [0x20d0, 0x20f0], [0xfe20, 0xfe2f], [0x10efa, 0x10eff],
+  [0x1e6e3, 0x1e6f5], [0x1d165, 0x1d169]];
+const BASES = ['a', 'e', 'o', 'u', 'ɛ', 'α', 'ж', 'क', 'ᄀ', '가', 'ב'];
+
+test('seeded random runs of combining marks against the reference implementation', (t) => {
+  const random = makeRandom(0xc0de);
+  const marks = MARK_RANGES.flatMap(([first, last]) => Array.from({ length: last - first + 1 }, (_, i) => first + i));
+  const urls = [];
+  for (let i = 0; i < 3000; i++) {
+    let label = BASES[Math.floor(random() * BASES.length)];
+    const count = 1 + Math.floor(random() * 4);
+    for (let m = 0; m < count; m++) label += String.fromCodePoint(marks[Math.floor(random() * marks.length)]);
+    urls.push(`https://x${label}y.com/`);
+  }
+  const { reference, node } = compare(urls);
+  reportNode(t, node);
+  assert.deepEqual(reference, []);
+});
+
 test('long hosts: 500,000 labels, one label of 100,000 code points, long Punycode', () => {
   const manyLabels = Array.from({ length: 500000 }, (_, i) => 'üéöß'[i % 4]).join('.');
   const longLabel = 'aé'.repeat(50000);

@@ -142,13 +142,14 @@ bool domain_to_ascii(std::string_view domain, std::string& out) {
   // Mapping; a disallowed code point (U+FFFD for ill-formed bytes among them) fails at once.
   std::u32string mapped;
   mapped.reserve(domain.size());
+  NfcQuickCheck check;
   bool quick = true;  // the mapped text passes the NFC quick check so far
-  unsigned last_class = 0;
   for (std::size_t i = 0; i < domain.size();) {
     const auto byte = static_cast<unsigned char>(domain[i]);
     if (byte < 0x80) {
-      mapped.push_back(static_cast<char32_t>(to_ascii_lower(static_cast<char>(byte))));
-      last_class = 0;
+      const char32_t lower = static_cast<char32_t>(to_ascii_lower(static_cast<char>(byte)));
+      mapped.push_back(lower);
+      quick = quick && check.add(lower);
       ++i;
       continue;
     }
@@ -167,15 +168,9 @@ bool domain_to_ascii(std::string_view domain, std::string& out) {
       default:
         return false;
     }
-    if (quick) {
-      // Checks what was just appended, as passes_nfc_quick_check does on the whole text.
-      const std::size_t added = (value & 7) == kMapped ? ((value >> 3) & 0x1F) : 1;
-      for (std::size_t k = mapped.size() - added; k < mapped.size() && quick; ++k) {
-        const CodePointProperties p = properties(mapped[k]);
-        const unsigned ccc = mapped[k] < 0x300 ? 0 : p.combining_class();
-        quick = !(mapped[k] >= 0x300 && p.may_change_in_nfc()) && !(ccc != 0 && last_class > ccc);
-        last_class = ccc;
-      }
+    const std::size_t added = (value & 7) == kMapped ? ((value >> 3) & 0x1F) : 1;
+    for (std::size_t k = mapped.size() - added; k < mapped.size() && quick; ++k) {
+      quick = check.add(mapped[k]);
     }
   }
   if (!quick) to_nfc(mapped);

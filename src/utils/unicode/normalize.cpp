@@ -56,17 +56,22 @@ char32_t compose(char32_t first, char32_t second) {
 
 }  // namespace
 
+bool NfcQuickCheck::add(char32_t cp) {
+  if (cp < 0x300) {
+    last_class_ = 0;
+    return true;
+  }
+  const CodePointProperties p = properties(cp);
+  const unsigned ccc = p.combining_class();
+  if (p.may_change_in_nfc() || (ccc != 0 && last_class_ > ccc)) return false;
+  last_class_ = ccc;
+  return true;
+}
+
 bool passes_nfc_quick_check(std::u32string_view text) {
-  unsigned last = 0;
+  NfcQuickCheck check;
   for (const char32_t cp : text) {
-    if (cp < 0x300) {
-      last = 0;
-      continue;
-    }
-    const CodePointProperties p = properties(cp);
-    const unsigned ccc = p.combining_class();
-    if (p.may_change_in_nfc() || (ccc != 0 && last > ccc)) return false;
-    last = ccc;
+    if (!check.add(cp)) return false;
   }
   return true;
 }
