@@ -82,10 +82,15 @@ function compare(urls) {
   return { reference, node };
 }
 
+/** Reports the differences from Node's URL: a count and the first few here, all of them in a
+ *  file under build-idna/ named after the test. */
 function reportNode(t, differences) {
-  t.diagnostic(`${differences.length} hosts differ from Node's URL (its IDNA tables are older and it skips the bidi rule; not a failure)`);
-  for (const line of differences.slice(0, 40)) t.diagnostic(line);
-  if (differences.length > 40) t.diagnostic(`... and ${differences.length - 40} more`);
+  const dir = path.join(root, 'build-idna');
+  fs.mkdirSync(dir, { recursive: true });
+  const file = path.join(dir, `node-differences-${t.name.replace(/[^a-z0-9]+/giu, '-')}.txt`);
+  fs.writeFileSync(file, differences.map((line) => `${line}\n`).join(''));
+  t.diagnostic(`${differences.length} hosts differ from Node's URL (its IDNA tables are older and it skips the bidi rule; not a failure); all in ${path.relative(root, file)}`);
+  for (const line of differences.slice(0, 20)) t.diagnostic(line);
 }
 
 test('every scalar value in https://a<c>b/ against the reference implementation', (t) => {
