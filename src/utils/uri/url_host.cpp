@@ -5,7 +5,6 @@
 
 #include "utils/unicode/ascii.h"
 #include "utils/unicode/idna.h"
-#include "utils/unicode/utf8.h"
 #include "utils/uri/url_percent.h"
 
 namespace zelvo_project_detector::utils::uri::detail {
@@ -85,20 +84,13 @@ std::string percent_decode(std::string_view input) {
 /// IPv4 parser.
 std::optional<HostKind> append_domain_host(std::string& out, std::string_view input) {
   const std::size_t start = out.size();
-  bool plain = true;  // no percent-encoded bytes: nothing to decode
-  for (char c : input) {
-    if (c == '%' || static_cast<unsigned char>(c) >= 0x80) {
-      plain = false;
-      break;
-    }
-  }
-  // An ASCII domain without Punycode labels maps to its lower case and passes every check.
   std::string decoded;
   std::string_view domain = input;
-  if (!plain) {
+  if (input.find('%') != std::string_view::npos) {
     decoded = percent_decode(input);
     domain = decoded;
   }
+  // An ASCII domain without Punycode labels maps to its lower case and passes every check.
   if (unicode::is_ascii(domain) && !has_ace_label(domain)) {
     if (!append_ascii_domain(out, domain)) return std::nullopt;
   } else {
