@@ -88,3 +88,38 @@ test('the committed tables are what the generator writes from the pinned data', 
     { encoding: 'utf8' });
   assert.equal(result.status, 0, `${result.stdout}${result.stderr}`);
 });
+
+test('the same data through QualifierUtils for every scalar value', async (t) => {
+  const { createRequire } = await import('node:module');
+  const { QualifierUtils } = createRequire(import.meta.url)('../..');
+  if (process.versions.unicode !== '17.0') {
+    t.skip(`the engine is at Unicode ${process.versions.unicode}, the tables at 17.0: nothing to compare`);
+    return;
+  }
+  const first = (text) => String.fromCodePoint(text.codePointAt(0));
+  const isAsciiLetter = (c) => /^[A-Za-z]$/u.test(c);
+  // A two-character value is a language code when its case-mapped first characters, which are
+  // ASCII letters, are one: the ASCII spelling asks the code list without any case data.
+  const languageCode = (value) => {
+    const [a, b] = [...value];
+    const pair = first(a.toUpperCase()) + first(b.toLowerCase());
+    return isAsciiLetter(pair[0]) && isAsciiLetter(pair.slice(1)) && QualifierUtils.isLanguageCode(pair);
+  };
+  const alphabetic = /^\p{Alphabetic}+$/u;
+  const wrong = [];
+  for (let cp = 0x80; cp <= 0x10ffff; cp++) {
+    if (cp >= 0xd800 && cp <= 0xdfff) continue;
+    const c = String.fromCodePoint(cp);
+    const name = `U+${cp.toString(16).toUpperCase()}`;
+    for (const value of [`${c}a`, `a${c}`]) {
+      if (QualifierUtils.isLanguageCode(value) !== languageCode(value)) wrong.push(`${name} isLanguageCode(${value})`);
+    }
+    if (QualifierUtils.isColorMode(`dar${c}`) !== (`dar${c}`.toLowerCase() === 'dark')) wrong.push(`${name} isColorMode`);
+    // A locale piece of three or four bytes is a language code when it is all Alphabetic (or,
+    // with two characters, a language code by case mapping).
+    const piece = Buffer.byteLength(c) >= 3 ? c : `a${c}`;
+    const expected = alphabetic.test(piece) || ([...piece].length === 2 && languageCode(piece));
+    if ((QualifierUtils.analyzeQualifier(`zh_${piece}`).length > 0) !== expected) wrong.push(`${name} locale piece`);
+  }
+  assert.deepEqual(wrong, []);
+});
