@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "mini_json.h"
@@ -19,6 +20,18 @@ using zelvo_project_detector::utils::uri::parse_url;
 using zelvo_project_detector::utils::uri::Url;
 
 const std::string kDataDir = std::string(ZPD_SHARED_DIR) + "/conformance/url";
+
+// Cases whose expectation predates the URL Standard's rule that an ASCII domain with a label
+// beginning with "xn--" (in any case) takes the whole UTS #46 processing, which decodes and
+// checks its Punycode: each of them is invalid now (test/js/conformance/url.test.mjs gives the
+// reason for each).
+const std::set<std::string> kDecodedPunycodeFails = {
+    "http://a.b.c.xn--pokxncvks", "http://10.0.0.xn--pokxncvks", "http://a.b.c.XN--pokxncvks",
+    "http://a.b.c.Xn--pokxncvks", "http://10.0.0.XN--pokxncvks", "http://10.0.0.xN--pokxncvks",
+    "file://xn--/p",              "https://xn--/",               "xn--a",
+    "xn--a.xn--zca",              "xn--ls8h=",                   "xn--1ug.example",
+    "xn--a-yoc",                  "xn--zn7c.com",                "xn--0.com",
+};
 
 /// parse_url on a heap copy of exactly the input's size, so sanitizers see over-reads.
 std::optional<Url> parse_exact(const std::string& input) {
@@ -59,7 +72,7 @@ void check_url_case(const mini_json::Value& test_case, int& checked) {
   SCOPED_TRACE("input: " + *input);
   const std::optional<Url> url = parse_exact(*input);
   const mini_json::Value* failure = test_case.find("failure");
-  if (failure != nullptr && failure->boolean) {
+  if ((failure != nullptr && failure->boolean) || kDecodedPunycodeFails.count(*input) != 0) {
     EXPECT_FALSE(url) << "parsed as " << url->href;
     return;
   }
@@ -102,7 +115,7 @@ TEST(UrlConformanceTest, ToAsciiThroughAWholeUrl) {
     SCOPED_TRACE("host input: " + *input);
     const std::optional<Url> url = parse_exact("https://" + *input + "/x");
     const std::optional<std::string> output = test_case.string_at("output");
-    if (!output) {
+    if (!output || kDecodedPunycodeFails.count(*input) != 0) {
       EXPECT_FALSE(url) << "parsed as " << url->href;
       continue;
     }

@@ -168,14 +168,17 @@ TEST(UrlTest, InputCleanUpAndIllFormedUtf8) {
   }
 }
 
-TEST(UrlTest, DomainsGoThroughIdnaOnlyWhenNotAscii) {
+TEST(UrlTest, DomainsGoThroughIdnaWhenNotAsciiOrWithPunycode) {
   const struct {
     std::string_view input;
     std::optional<std::string_view> host;
   } cases[] = {
       {"http://fa\xC3\x9F.DE/", "xn--fa-hia.de"},  // nontransitional: ß stays
       {"http://%C3%BC.de/", "xn--tda.de"},         // percent-decoded before IDNA
-      {"http://xn--a/", "xn--a"},                  // ASCII is only lowercased
+      {"http://Ab--C.De/", "ab--c.de"},            // ASCII without "xn--" is only lowercased
+      {"http://XN--ZCA.de/", "xn--zca.de"},        // Punycode decoded, checked, encoded again
+      {"http://xn--a/", std::nullopt},             // Punycode that does not decode
+      {"http://a.xN--1ug/", std::nullopt},         // decodes to a lone U+200D
       {"http://\xE2\x98\x95.example/", "xn--53h.example"},
       {"http://\xEF\xBC\xA1.com/", "a.com"},  // fullwidth A maps to ASCII
       // Mappings newer than an older ICU's tables: capital sharp s, a Mongolian separator.

@@ -1,7 +1,5 @@
 #include "utils/json/json5_reader.h"
 
-#include <unicode/uchar.h>
-
 #include <array>
 #include <bit>
 #include <charconv>
@@ -12,59 +10,18 @@
 #include <utility>
 #include <vector>
 
+#include "utils/unicode/ascii.h"
+#include "utils/unicode/properties.h"
 #include "utils/unicode/utf8.h"
 
 namespace zelvo_project_detector::utils::json {
 namespace {
 
 using unicode::append_utf8;
-
-// Length (2 to 4) of the well-formed UTF-8 sequence of a non-ASCII scalar value at `p`, with
-// the value in *cp; 0 when the bytes there are ill-formed.
-std::size_t decode_utf8(const char* p, const char* end, char32_t* cp) {
-  const auto* s = reinterpret_cast<const unsigned char*>(p);
-  const std::size_t available = static_cast<std::size_t>(end - p);
-  const unsigned char lead = s[0];
-  std::size_t length;
-  unsigned char lo = 0x80, hi = 0xBF;
-  char32_t value;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    value = lead & 0x0F;
-    if (lead == 0xE0) lo = 0xA0;
-    if (lead == 0xED) hi = 0x9F;  // U+D800 to U+DFFF are not scalar values
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07;
-    if (lead == 0xF0) lo = 0x90;
-    if (lead == 0xF4) hi = 0x8F;  // nothing beyond U+10FFFF
-  } else {
-    return 0;
-  }
-  if (available < length) return 0;
-  if (s[1] < lo || s[1] > hi) return 0;
-  value = (value << 6) | (s[1] & 0x3F);
-  for (std::size_t i = 2; i < length; ++i) {
-    if (s[i] < 0x80 || s[i] > 0xBF) return 0;
-    value = (value << 6) | (s[i] & 0x3F);
-  }
-  *cp = value;
-  return length;
-}
-
+using unicode::decode_utf8;
+using unicode::hex_value;
 
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// The value of one hex digit, or -1.
-constexpr int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Reads `count` hex digits at `p` into *value; false when there are fewer.
 bool read_hex(const char* p, const char* end, int count, char32_t* value) {
@@ -107,19 +64,19 @@ unsigned char byte_class(char c) { return kByteClass[static_cast<unsigned char>(
 // ECMAScript IdentifierStart and IdentifierPart, by code point (escapes already decoded).
 bool is_identifier_start(char32_t cp) {
   if (cp < 0x80) return byte_class(static_cast<char>(cp)) & kIdStart;
-  return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_ID_START);
+  return unicode::properties(cp).is_id_start();
 }
 
 bool is_identifier_part(char32_t cp) {
   if (cp < 0x80) return byte_class(static_cast<char>(cp)) & kIdPart;
   return cp == kZeroWidthNonJoiner || cp == kZeroWidthJoiner ||
-         u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_ID_CONTINUE);
+         unicode::properties(cp).is_id_continue();
 }
 
 // The non-ASCII white space of JSON5: U+00A0, U+2028, U+2029, U+FEFF and the Zs category.
 bool is_non_ascii_space(char32_t cp) {
   return cp == kLineSeparator || cp == kParagraphSeparator || cp == 0xFEFF ||
-         u_charType(static_cast<UChar32>(cp)) == U_SPACE_SEPARATOR;
+         unicode::properties(cp).is_space_separator();
 }
 
 bool is_line_break(char32_t cp) { return cp == kLineSeparator || cp == kParagraphSeparator; }

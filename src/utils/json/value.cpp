@@ -52,13 +52,6 @@ void sort_members(std::vector<Member>& members) {
   }
 }
 
-bool is_ascii(std::string_view s) {
-  for (const char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
 void write_string(std::string_view s, std::string& out) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
@@ -103,7 +96,7 @@ void write_string(std::string_view s, std::string& out) {
 
 // Values built by callers may hold any bytes; the text written is always well-formed UTF-8.
 void write_text(std::string_view s, std::string& out) {
-  if (is_ascii(s) || unicode::is_valid_utf8(s)) {
+  if (unicode::is_valid_utf8(s)) {
     write_string(s, out);
   } else {
     write_string(unicode::to_valid_utf8(s), out);

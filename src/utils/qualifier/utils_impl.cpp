@@ -1,10 +1,5 @@
 #include "utils/qualifier/utils_impl.h"
 
-#include <unicode/uchar.h>
-#include <unicode/ustring.h>
-#include <unicode/utf16.h>
-#include <unicode/utf8.h>
-
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -12,6 +7,9 @@
 #include "utils/qualifier/language_code.h"
 #include "utils/qualifier/mobile_code_tables.h"
 #include "utils/qualifier/region_code_table.h"
+#include "utils/unicode/ascii.h"
+#include "utils/unicode/properties.h"
+#include "utils/unicode/utf8.h"
 
 namespace zelvo_project_detector::utils::qualifier {
 namespace {
@@ -30,42 +28,15 @@ constexpr std::size_t kLongestWord = 10;  // "horizontal"
 constexpr std::size_t kLongestWordInput = kLongestWord * 4;
 constexpr std::size_t kLongestLanguageCodeInput = 2 * 4;
 
-constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+using unicode::is_ascii;
+using unicode::next_code_point;
+using unicode::to_ascii_lower;
+using unicode::to_ascii_upper;
 
-bool is_ascii(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
-// The next code point of `text` from `*index`, U+FFFD for an ill-formed sequence.
-UChar32 next_code_point(std::string_view text, std::int32_t* index) {
-  UChar32 c;
-  U8_NEXT(reinterpret_cast<const std::uint8_t*>(text.data()), *index,
-          static_cast<std::int32_t>(text.size()), c);
-  return c < 0 ? 0xFFFD : c;
-}
-
-// The first character of the full upper- or lower-case mapping of `c` in the root locale:
-// U+00DF ß upper-cases to "SS", so this gives S; U+0130 lower-cases to i plus U+0307, so i.
-UChar32 first_of_case_mapping(UChar32 c, bool upper) {
-  if (c < 0x80) {
-    const char ascii = static_cast<char>(c);
-    return static_cast<unsigned char>(upper ? ascii_upper(ascii) : ascii_lower(ascii));
-  }
-  UChar source[2];
-  std::int32_t source_length = 0;
-  U16_APPEND_UNSAFE(source, source_length, c);
-  UChar mapped[8];
-  UErrorCode status = U_ZERO_ERROR;
-  const std::int32_t length = upper ? u_strToUpper(mapped, 8, source, source_length, "", &status)
-                                    : u_strToLower(mapped, 8, source, source_length, "", &status);
-  if (U_FAILURE(status) || length <= 0) return c;
-  UChar32 first;
-  U16_GET(mapped, 0, 0, length > 8 ? 8 : length, first);
-  return first;
+// The first character of the full upper- or lower-case mapping of `c`: U+00DF ß upper-cases
+// to "SS", so this gives S; U+0130 lower-cases to i plus U+0307, so i.
+char32_t first_of_case_mapping(char32_t c, bool upper) {
+  return (upper ? unicode::to_upper_full(c) : unicode::to_lower_full(c)).chars[0];
 }
 
 // A value lower-cased for comparison with the ASCII words; `fits` is false when the lower-case
@@ -83,29 +54,18 @@ LoweredWord lower_for_words(std::string_view value) {
   if (value.size() > kLongestWordInput) return word;
   if (is_ascii(value)) {
     if (value.size() > kLongestWord) return word;
-    for (char c : value) word.text[word.size++] = ascii_lower(c);
+    for (char c : value) word.text[word.size++] = to_ascii_lower(c);
     word.fits = true;
     return word;
   }
   // Lower-casing never maps a character to nothing, so a value of more characters than the
-  // longest word cannot become one. The whole value is mapped at once, so that
-  // context-dependent rules see the neighbouring characters.
-  std::array<UChar, kLongestWord * 2> source;
-  std::int32_t source_length = 0;
-  std::size_t characters = 0;
-  for (std::int32_t i = 0; i < static_cast<std::int32_t>(value.size());) {
-    if (++characters > kLongestWord) return word;
-    const UChar32 c = next_code_point(value, &i);  // the macro reads its argument twice
-    U16_APPEND_UNSAFE(source.data(), source_length, c);
-  }
-  std::array<UChar, kLongestWord * 3> mapped;
-  UErrorCode status = U_ZERO_ERROR;
-  const std::int32_t length = u_strToLower(mapped.data(), static_cast<std::int32_t>(mapped.size()),
-                                           source.data(), source_length, "", &status);
-  if (U_FAILURE(status) || length > static_cast<std::int32_t>(kLongestWord)) return word;
-  for (std::int32_t i = 0; i < length; ++i) {
-    if (mapped[i] >= 0x80) return word;
-    word.text[word.size++] = static_cast<char>(mapped[i]);
+  // longest word cannot become one.
+  for (std::size_t i = 0; i < value.size();) {
+    const unicode::CaseMapping lower = unicode::to_lower_full(next_code_point(value, &i));
+    for (const char32_t c : lower.view()) {
+      if (c >= 0x80 || word.size == kLongestWord) return word;
+      word.text[word.size++] = static_cast<char>(c);
+    }
   }
   word.fits = true;
   return word;
@@ -120,7 +80,9 @@ bool is_word(const LoweredWord& word, const std::array<std::string_view, N>& wor
   return false;
 }
 
-bool is_ascii_letter(UChar32 c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_ascii_letter(char32_t c) {
+  return c < 0x80 && unicode::is_ascii_alpha(static_cast<char>(c));
+}
 
 // Reads `code` as `prefix` followed by an unsigned 32-bit decimal number, every occurrence of
 // `prefix` removed first (left to right, without overlap): "mcc4mcc60" reads as 460. The number
@@ -151,14 +113,8 @@ std::optional<std::uint32_t> read_code_number(std::string_view code, std::string
 }
 
 bool is_alphabetic(std::string_view piece) {
-  for (std::int32_t i = 0; i < static_cast<std::int32_t>(piece.size());) {
-    const unsigned char byte = static_cast<unsigned char>(piece[i]);
-    if (byte < 0x80) {
-      if (!is_ascii_letter(byte)) return false;
-      ++i;
-      continue;
-    }
-    if (!u_hasBinaryProperty(next_code_point(piece, &i), UCHAR_ALPHABETIC)) return false;
+  for (std::size_t i = 0; i < piece.size();) {
+    if (!unicode::is_alphabetic(next_code_point(piece, &i))) return false;
   }
   return true;
 }
@@ -345,16 +301,16 @@ bool is_mnc_code(std::string_view code, std::uint32_t mcc) {
 
 bool is_language_code(std::string_view value) {
   if (value.size() == 2 && is_ascii(value)) {
-    return is_listed_language_code(ascii_upper(value[0]), ascii_lower(value[1]));
+    return is_listed_language_code(to_ascii_upper(value[0]), to_ascii_lower(value[1]));
   }
   if (value.size() < 2 || value.size() > kLongestLanguageCodeInput || is_ascii(value)) {
     return false;
   }
-  std::int32_t index = 0;
-  const UChar32 first = first_of_case_mapping(next_code_point(value, &index), true);
-  if (index >= static_cast<std::int32_t>(value.size())) return false;
-  const UChar32 second = first_of_case_mapping(next_code_point(value, &index), false);
-  if (index != static_cast<std::int32_t>(value.size())) return false;
+  std::size_t index = 0;
+  const char32_t first = first_of_case_mapping(next_code_point(value, &index), true);
+  if (index >= value.size()) return false;
+  const char32_t second = first_of_case_mapping(next_code_point(value, &index), false);
+  if (index != value.size()) return false;
   return is_ascii_letter(first) && is_ascii_letter(second) &&
          is_listed_language_code(static_cast<char>(first), static_cast<char>(second));
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "utils/path/path.h"
+#include "utils/unicode/ascii.h"
 #include "utils/unicode/utf8.h"
 
 namespace zelvo_project_detector::utils::uri {
@@ -37,19 +38,10 @@ std::size_t encoded_bytes(std::string_view piece) {
   return count;
 }
 
-int hex_value(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool is_ascii_letter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
-
 // "/c:" and "/c|" name the root of a drive: "/c:/".
 void add_drive_letter_slash(std::string& path) {
   const std::size_t n = path.size();
-  if (n >= 3 && is_ascii_letter(static_cast<unsigned char>(path[n - 2])) &&
+  if (n >= 3 && unicode::is_ascii_alpha(path[n - 2]) &&
       (path[n - 1] == ':' || path[n - 1] == '|')) {
     path.push_back('/');
   }
@@ -77,8 +69,8 @@ std::string file_system_path(const Url& url) {
     out += percent - i;
     i = percent;
     if (i == path.size()) break;
-    const int hi = i + 2 < path.size() ? hex_value(static_cast<unsigned char>(path[i + 1])) : -1;
-    const int lo = hi >= 0 ? hex_value(static_cast<unsigned char>(path[i + 2])) : -1;
+    const int hi = i + 2 < path.size() ? unicode::hex_value(path[i + 1]) : -1;
+    const int lo = hi >= 0 ? unicode::hex_value(path[i + 2]) : -1;
     if (lo >= 0) {
       *out++ = static_cast<char>(hi * 16 + lo);
       i += 3;

@@ -1,17 +1,14 @@
 #include "utils/uri/url_host.h"
 
-#include <unicode/uidna.h>
-
 #include <array>
 #include <utility>
 
-#include "utils/unicode/utf8.h"
+#include "utils/unicode/ascii.h"
+#include "utils/unicode/idna.h"
 #include "utils/uri/url_percent.h"
 
 namespace zelvo_project_detector::utils::uri::detail {
 namespace {
-
-using unicode::append_utf8;
 
 enum : std::uint8_t { kForbiddenHost = 1, kForbiddenDomain = 2 };
 
@@ -37,127 +34,20 @@ bool has_forbidden(std::string_view text, std::uint8_t which) {
   return false;
 }
 
-// The IDNA processing the domain parser asks for: no STD3 rules, no hyphen or DNS length checks
-// (ICU has no switch for those, so their errors are ignored below).
-constexpr std::uint32_t kIdnaOptions = UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ |
-                                       UIDNA_NONTRANSITIONAL_TO_ASCII |
-                                       UIDNA_NONTRANSITIONAL_TO_UNICODE;
-constexpr std::uint32_t kIgnoredIdnaErrors =
-    UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
-    UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
-
-/// The process-wide UTS #46 instance (immutable, so shared by all threads); null if ICU could
-/// not create it, which makes every non-ASCII domain invalid.
-const UIDNA* uts46() {
-  static const UIDNA* const instance = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    UIDNA* idna = uidna_openUTS46(kIdnaOptions, &status);
-    return U_SUCCESS(status) ? idna : nullptr;
-  }();
-  return instance;
-}
-
-/// Unicode ToASCII of a UTF-8 domain, appended to `out`; false on an error that counts.
-bool append_to_ascii(std::string& out, std::string_view domain) {
-  const UIDNA* idna = uts46();
-  if (idna == nullptr) return false;
-  char stack_buffer[256];
-  UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-  UErrorCode status = U_ZERO_ERROR;
-  const auto length = static_cast<std::int32_t>(domain.size());
-  std::int32_t written = uidna_nameToASCII_UTF8(idna, domain.data(), length, stack_buffer,
-                                                sizeof stack_buffer, &info, &status);
-  std::string heap_buffer;
-  const char* result = stack_buffer;
-  if (status == U_BUFFER_OVERFLOW_ERROR) {
-    heap_buffer.resize(static_cast<std::size_t>(written));
-    info = UIDNA_INFO_INITIALIZER;
-    status = U_ZERO_ERROR;
-    written = uidna_nameToASCII_UTF8(idna, domain.data(), length, heap_buffer.data(), written,
-                                     &info, &status);
-    result = heap_buffer.data();
-  }
-  if (U_FAILURE(status) || (info.errors & ~kIgnoredIdnaErrors) != 0) return false;
-  const std::string_view ascii(result, static_cast<std::size_t>(written));
-  // A domain is ASCII; ICU only leaves other text behind on errors that already failed.
-  for (char c : ascii) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  out.append(ascii);
-  return true;
-}
-
-/// A run of code points whose IDNA mapping changed in Unicode 15.1 to 17.0, as the domain
-/// parser's tables have it. `delta` is added to each; `ignored` ones are dropped.
-struct IdnaCorrection {
-  char32_t first;
-  char32_t last;
-  std::int32_t delta;
-  bool ignored;
-};
-
-// From a comparison of the Unicode 15.0 and 17.0 IDNA mapping tables, limited to code points
-// assigned in 15.0 (the version an older ICU knows) and to the statuses this parser's options
-// tell apart. Applying them before ICU gives the newer result with any ICU: every target is
-// valid in both tables. Not covered: U+1806, disallowed before and valid now.
-constexpr IdnaCorrection kIdnaCorrections[] = {
-    {0x04C0, 0x04C0, 0x04CF - 0x04C0, false},
-    {0x10A0, 0x10C5, 0x2D00 - 0x10A0, false},
-    {0x115F, 0x1160, 0, true},
-    {0x17B4, 0x17B5, 0, true},
-    {0x180E, 0x180E, 0, true},
-    {0x1E9E, 0x1E9E, 0x00DF - 0x1E9E, false},
-    {0x2061, 0x2063, 0, true},
-    {0x206A, 0x206F, 0, true},
-    {0x2132, 0x2132, 0x214E - 0x2132, false},
-    {0x2183, 0x2183, 0x2184 - 0x2183, false},
-    {0x3164, 0x3164, 0, true},
-    {0xFFA0, 0xFFA0, 0, true},
-    {0x1D173, 0x1D17A, 0, true},
-    {0x2F868, 0x2F868, 0x36FC - 0x2F868, false},
-    {0x2F874, 0x2F874, 0x5F53 - 0x2F874, false},
-    {0x2F91F, 0x2F91F, 0x243AB - 0x2F91F, false},
-    {0x2F95F, 0x2F95F, 0x7AEE - 0x2F95F, false},
-    {0x2F9BF, 0x2F9BF, 0x45D7 - 0x2F9BF, false},
-};
-
-const IdnaCorrection* find_idna_correction(char32_t cp) {
-  for (const IdnaCorrection& correction : kIdnaCorrections) {
-    if (cp < correction.first) return nullptr;
-    if (cp <= correction.last) return &correction;
-  }
-  return nullptr;
-}
-
-
-/// `domain` (well-formed UTF-8) with kIdnaCorrections applied; nullopt when none applies.
-std::optional<std::string> apply_idna_corrections(std::string_view domain) {
-  std::optional<std::string> corrected;
-  std::size_t copied = 0;  // bytes of `domain` already in `corrected`
-  for (std::size_t i = 0; i < domain.size();) {
-    const auto lead = static_cast<unsigned char>(domain[i]);
-    if (lead < 0x80) {
-      ++i;
-      continue;
+/// True when a label of `domain` (ASCII) begins with "xn--" in any case: such a domain takes the
+/// whole IDNA processing, which decodes and checks its Punycode.
+bool has_ace_label(std::string_view domain) {
+  for (std::size_t start = 0; start < domain.size();) {
+    std::size_t end = domain.find('.', start);
+    if (end == std::string_view::npos) end = domain.size();
+    if (end - start >= 4 && to_ascii_lower(domain[start]) == 'x' &&
+        to_ascii_lower(domain[start + 1]) == 'n' && domain[start + 2] == '-' &&
+        domain[start + 3] == '-') {
+      return true;
     }
-    const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t cp = lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-      cp = (cp << 6) | (static_cast<unsigned char>(domain[i + k]) & 0x3F);
-    }
-    if (const IdnaCorrection* correction = find_idna_correction(cp)) {
-      if (!corrected) corrected.emplace().reserve(domain.size());
-      corrected->append(domain.substr(copied, i - copied));
-      if (!correction->ignored) {
-        append_utf8(*corrected,
-                    static_cast<char32_t>(static_cast<std::int32_t>(cp) + correction->delta));
-      }
-      copied = i + length;
-    }
-    i += length;
+    start = end + 1;
   }
-  if (corrected) corrected->append(domain.substr(copied));
-  return corrected;
+  return false;
 }
 
 /// Appends `ascii` lowercased; false when it holds a forbidden domain code point.
@@ -194,34 +84,19 @@ std::string percent_decode(std::string_view input) {
 /// IPv4 parser.
 std::optional<HostKind> append_domain_host(std::string& out, std::string_view input) {
   const std::size_t start = out.size();
-  bool plain = true;  // ASCII without percent-encoded bytes: nothing to decode, no IDNA
-  for (char c : input) {
-    if (c == '%' || static_cast<unsigned char>(c) >= 0x80) {
-      plain = false;
-      break;
-    }
+  std::string decoded;
+  std::string_view domain = input;
+  if (input.find('%') != std::string_view::npos) {
+    decoded = percent_decode(input);
+    domain = decoded;
   }
-  if (plain) {
-    if (!append_ascii_domain(out, input)) return std::nullopt;
+  // An ASCII domain without Punycode labels maps to its lower case and passes every check.
+  if (unicode::is_ascii(domain) && !has_ace_label(domain)) {
+    if (!append_ascii_domain(out, domain)) return std::nullopt;
   } else {
-    const std::string domain = percent_decode(input);
-    bool ascii = true;
-    for (char c : domain) {
-      if (static_cast<unsigned char>(c) >= 0x80) {
-        ascii = false;
-        break;
-      }
-    }
-    if (ascii) {
-      if (!append_ascii_domain(out, domain)) return std::nullopt;
-    } else {
-      // Ill-formed UTF-8 decodes to U+FFFD, which IDNA disallows.
-      if (!unicode::is_valid_utf8(domain)) return std::nullopt;
-      const std::optional<std::string> corrected = apply_idna_corrections(domain);
-      if (!append_to_ascii(out, corrected ? *corrected : domain)) return std::nullopt;
-      const std::string_view result(out.data() + start, out.size() - start);
-      if (result.empty() || has_forbidden(result, kForbiddenDomain)) return std::nullopt;
-    }
+    if (!unicode::domain_to_ascii(domain, out)) return std::nullopt;
+    const std::string_view result(out.data() + start, out.size() - start);
+    if (result.empty() || has_forbidden(result, kForbiddenDomain)) return std::nullopt;
   }
   const std::string_view ascii_domain(out.data() + start, out.size() - start);
   if (!ends_in_a_number(ascii_domain)) return HostKind::Domain;

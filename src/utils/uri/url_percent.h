@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "utils/unicode/ascii.h"
+
 namespace zelvo_project_detector::utils::uri::detail {
 
 /// The URL percent-encode sets, as bits of kPercentEncodeSets. Each set holds the C0 controls,
@@ -59,16 +61,10 @@ inline void append_percent_encoded(std::string& out, std::string_view text, Perc
   out.append(data + run, text.size() - run);
 }
 
-/// ASCII character classes and conversions: is_ascii_hex_digit('F') == true,
-/// to_ascii_lower('Q') == 'q', hex_value('b') == 11 (for a hex digit only).
-constexpr bool is_ascii_alpha(char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
-constexpr bool is_ascii_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
-constexpr bool is_ascii_hex_digit(char c) {
-  return is_ascii_digit(c) || static_cast<unsigned char>((c | 0x20) - 'a') < 6;
-}
-constexpr char to_ascii_lower(char c) {
-  return static_cast<unsigned char>(c - 'A') < 26 ? static_cast<char>(c | 0x20) : c;
-}
-constexpr int hex_value(char c) { return is_ascii_digit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
+using unicode::hex_value;
+using unicode::is_ascii_alpha;
+using unicode::is_ascii_digit;
+using unicode::is_ascii_hex_digit;
+using unicode::to_ascii_lower;
 
 }  // namespace zelvo_project_detector::utils::uri::detail

@@ -13,6 +13,21 @@ const { Uri } = require('../../..');
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 const dataDir = path.resolve(root, '../shared/conformance/url');
 const skip = fs.existsSync(dataDir) ? false : 'no conformance data';
+if (skip && process.env.CI) throw new Error(`CI is set but the conformance data is missing (${dataDir})`);
+
+// Cases whose expectation predates the URL Standard's rule that an ASCII domain with a label
+// beginning with "xn--" (in any case) takes the whole UTS #46 processing, which decodes and
+// checks its Punycode: each of them is invalid now, as the URL Standard's reference
+// implementation agrees (the IDNA test below checks the same rule through IdnaTestV2.json).
+const DECODED_PUNYCODE_FAILS = new Set([
+  // urltestdata.json: "pokxncvks" does not decode; "xn--" alone decodes to the empty label.
+  'http://a.b.c.xn--pokxncvks', 'http://10.0.0.xn--pokxncvks', 'http://a.b.c.XN--pokxncvks',
+  'http://a.b.c.Xn--pokxncvks', 'http://10.0.0.XN--pokxncvks', 'http://10.0.0.xN--pokxncvks',
+  'file://xn--/p', 'https://xn--/',
+  // toascii.json: invalid Punycode (xn--a, xn--ls8h=, xn--0), a hidden U+200D (xn--1ug), a
+  // leading combining mark (xn--a-yoc), a disallowed code point (xn--zn7c).
+  'xn--a', 'xn--a.xn--zca', 'xn--ls8h=', 'xn--1ug.example', 'xn--a-yoc', 'xn--zn7c.com', 'xn--0.com',
+]);
 
 /** The objects of a conformance file; plain strings in it are comments. */
 function cases(name) {
@@ -44,7 +59,7 @@ function urlMismatches(name) {
     if (c.base !== null) continue;
     checked++;
     const uri = Uri.parse(c.input);
-    if (c.failure) {
+    if (c.failure || DECODED_PUNYCODE_FAILS.has(c.input)) {
       if (uri.toString() !== 'file:///') wrong.push(`${JSON.stringify(c.input)}: parsed as ${uri.toString()}`);
       continue;
     }
@@ -82,7 +97,7 @@ test('toascii.json hosts inside https://<host>/x', { skip }, () => {
   const wrong = [];
   for (const c of cases('toascii.json')) {
     const uri = Uri.parse(`https://${c.input}/x`);
-    if (c.output === null) {
+    if (c.output === null || DECODED_PUNYCODE_FAILS.has(c.input)) {
       if (uri.toString() !== 'file:///') wrong.push(`${JSON.stringify(c.input)}: parsed as ${uri.toString()}`);
     } else if (uri.host() !== c.output || uri.path() !== '/x') {
       wrong.push(`${JSON.stringify(c.input)}: ${uri.toString()}, expected host ${c.output}`);
