@@ -6,7 +6,7 @@ import type { ResourceQualifier, Uri } from '../index';
 /** A folder or file: an absolute or relative path, a file URI text, or the model's `Uri`. */
 export type Location = string | Uri;
 
-/** An editor position: zero-based line, zero-based column in UTF-16 code units. */
+/** An editor position: zero-based line, zero-based column in UTF-16 code units (a leading byte order mark not counted). */
 export interface Position {
   line: number;
   character: number;
@@ -135,7 +135,10 @@ export declare class ResourceIndex {
   toJSON(): unknown;
 }
 
-/** Offsets and editor positions of one text (lines end at \n, \r\n or \r). */
+/**
+ * Offsets and editor positions of one text (lines end at \n, \r\n or \r). A byte order mark that
+ * opens the text is not counted in positions, as editors drop it.
+ */
 export declare class LineIndex {
   constructor(text: string);
   readonly text: string;

@@ -5,7 +5,8 @@
 // line and UTF-16 column, and end a line at "\n", "\r\n" or "\r". A LineIndex converts between
 // the two for one text. It is built once per text and answers each conversion by a binary
 // search; a text without characters outside the Basic Multilingual Plane (the usual case) needs
-// no table for the code point to UTF-16 step at all.
+// no table for the code point to UTF-16 step at all. A byte order mark that opens the text is not
+// counted in positions: editors drop it from the text they show and address.
 
 /** Index of the last element of the sorted `values` that is <= `target`, or -1. */
 function lastAtMost(values, target) {
@@ -55,6 +56,8 @@ class LineIndex {
       }
     }
     this.lineStarts = starts;
+    // UTF-16 units before the first character an editor shows (1 for a byte order mark).
+    this.skipped = text.charCodeAt(0) === 0xfeff ? 1 : 0;
     this.pairs = pairs;
     this.codePoints = text.length - pairs.length;
   }
@@ -95,7 +98,8 @@ class LineIndex {
   positionAt(offset) {
     const unit = this.utf16Of(offset);
     const line = lastAtMost(this.lineStarts, unit);
-    return { line, character: unit - this.lineStarts[line] };
+    const start = line === 0 ? Math.min(this.skipped, unit) : this.lineStarts[line];
+    return { line, character: unit - start };
   }
 
   /**
@@ -110,7 +114,7 @@ class LineIndex {
     checkCount(line, 'a line');
     checkCount(character, 'a character');
     if (line >= this.lineStarts.length) return this.codePoints;
-    const start = this.lineStarts[line];
+    const start = line === 0 ? this.skipped : this.lineStarts[line];
     const end = this.lineEnd(line);
     return this.offsetOfUtf16(Math.min(start + character, end));
   }

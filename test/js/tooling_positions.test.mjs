@@ -71,6 +71,23 @@ test('name and value ranges slice the UTF-16 text to the quoted strings, for eve
   }
 });
 
+test('a byte order mark that opens a file is not counted, as editors drop it', () => {
+  const text = `\ufeff${elementText('\r\n')}`;
+  const ws = workspaceWith({ 'bom.json': text, 'oneline.json': '\ufeff{ "string": [{ "name": "a", "value": "A" }] }' });
+  const index = ResourceIndex.build(ws);
+  const shown = text.slice(1);
+  const found = index.keys().flatMap((key) => index.definitions(key)).filter((d) => d.path.endsWith('bom.json'));
+  assert.equal(found.length, 5);
+  for (const d of found) assert.equal(sliceByRange(shown, d.nameRange), `"${d.name}"`, d.key);
+  const [a] = index.definitions('app.string.a');
+  assert.deepEqual(a.nameRange, { start: { line: 0, character: 23 }, end: { line: 0, character: 26 } });
+  assert.equal(index.entryAt(a.uri, { line: 0, character: 23 }).definition.key, 'app.string.a');
+  const lines = new LineIndex('\ufeffab\ncd');
+  assert.deepEqual([0, 1, 2, 3, 4].map((offset) => lines.positionAt(offset)),
+    [{ line: 0, character: 0 }, { line: 0, character: 0 }, { line: 0, character: 1 }, { line: 0, character: 2 }, { line: 1, character: 0 }]);
+  assert.equal(lines.offsetAt({ line: 0, character: 0 }), 1);
+});
+
 test('the index takes entries and texts exactly as the model gives them', () => {
   const tricky = {
     'escapes.json': '{ "string": [{ "name": "q\\"x", "value": "a \\\\ \\u00e9 \\" 😀" }, { "name": "", "value": "" }] }',
