@@ -94,6 +94,11 @@ test('the index takes entries and texts exactly as the model gives them', () => 
     'broken.json': '{ "string": [{ "name": "ok", "value": "fine" }, { "name": "cut", "value": "no end }\n, { "name": "z", "value": "😀" }',
     'comments.json': '// a comment\n{ /* c */ "string": [{ "name" /* c */ : "k", "value": "v" }] }',
     'empty.json': '',
+    // Groups side by side, entries with other pairs, comments and nesting between entries.
+    'groups.json': '{ "string": [{ "name": "s1", "value": "1" }, { "name": "s2", "value": "2" }], "color": [{ "name": "c1", "value": "#1" },\n'
+      + '{ "attr": { "x": [1] }, "name": "c2", "value": "#2" }, /* ] */ { "name": "c3", "value": "#3" }],\n'
+      + '"plural": [], "string": [{ "name": "s3", "value": "3" }] }\n{ "float": [{ "name": "f", "value": "1" }] }',
+    'unclosed.json': '{ "string": [{ "name": "a", "value": "A" }, { "name": "b", "value": "B" }\n "color": [{ "name": "c", "value": "C" }] }',
   };
   const ws = workspaceWith(tricky);
   const index = ResourceIndex.build(ws);
