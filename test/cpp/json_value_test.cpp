@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "small_stack.h"
 #include "utils/json/value.h"
 
 namespace zelvo_project_detector::utils::json {
@@ -190,6 +191,80 @@ TEST(JsonValue, DeepValuesDestroyWithoutDeepRecursion) {
   EXPECT_TRUE(deep.is_object());
   deep = Value();
   EXPECT_TRUE(deep.is_null());
+}
+
+// Everything that follows the nesting of a value runs within a small, fixed stack, whatever the
+// depth: copying, comparing, writing and destroying a value 200,000 levels deep.
+TEST(JsonValue, DeepValuesCopyCompareAndWriteOnASmallStack) {
+  constexpr int kDepth = 200'000;
+  Value deep = Value::string("bottom");
+  std::string prefix;
+  std::string suffix = "\"bottom\"";
+  for (int i = 0; i < kDepth; ++i) {
+    if (i % 2 == 0) {
+      Array elements;
+      elements.push_back(Value::integer(i));
+      elements.push_back(std::move(deep));
+      deep = Value::array(std::move(elements));
+      suffix += "]";
+    } else {
+      std::vector<Member> members;
+      members.emplace_back("k", std::move(deep));
+      deep = Value::object(std::move(members));
+      suffix += "}";
+    }
+  }
+  for (int i = kDepth - 1; i >= 0; --i) {
+    if (i % 2 == 0) {
+      prefix += '[';
+      prefix += std::to_string(i);
+      prefix += ',';
+    } else {
+      prefix += "{\"k\":";
+    }
+  }
+  const std::string expected = prefix + suffix;
+  Value other = Value::string("other");
+  for (int i = 0; i < kDepth; ++i) {
+    Array elements;
+    elements.push_back(std::move(other));
+    other = Value::array(std::move(elements));
+  }
+  bool copied_equal = false;
+  bool differs = true;
+  bool differs_at_bottom = true;
+  std::string written;
+  ASSERT_TRUE(zpd_test::run_on_small_stack(128 * 1024, [&] {
+    Value copy = deep;
+    copied_equal = copy == deep;
+    written = to_json(copy);
+    differs = deep == other;
+    // The same shape with another string at the bottom.
+    Value changed = Value::string("changed");
+    const Value* level = &deep;
+    std::vector<const Value*> levels;
+    while (level->is_array() || level->is_object()) {
+      levels.push_back(level);
+      level = level->is_array() ? &level->as_array().back() : &level->as_object().back().second;
+    }
+    for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
+      if ((*it)->is_array()) {
+        Array elements;
+        elements.push_back((*it)->as_array().front());
+        elements.push_back(std::move(changed));
+        changed = Value::array(std::move(elements));
+      } else {
+        std::vector<Member> members;
+        members.emplace_back("k", std::move(changed));
+        changed = Value::object(std::move(members));
+      }
+    }
+    differs_at_bottom = changed == deep;
+  }));
+  EXPECT_TRUE(copied_equal);
+  EXPECT_FALSE(differs);
+  EXPECT_FALSE(differs_at_bottom);
+  EXPECT_TRUE(written == expected) << "to_json of the deep copy";
 }
 
 TEST(JsonValue, ToJsonWritesCompactTextThatKeepsTheKind) {
