@@ -329,6 +329,10 @@ TEST(UrlTest, FilePathUrisStayWithinTheParserBound) {
   EXPECT_EQ(kept.fs_path(), "/" + std::string(100000, 'a') + "/\xE2\x82\xAC/b");
   EXPECT_EQ(kept.href().size(), 7 + 1 + 100000 + 1 + 9 + 2);
   expect_consistent(kept.url());
+  // A long path whose last component is "." is measured without it, yet written with it first.
+  const std::string dotted = "/" + std::string(2000, 'a') + "/.";
+  EXPECT_EQ(Uri::from_file_path(dotted).href(), "file:///" + std::string(2000, 'a'));
+  EXPECT_EQ(Uri::from_file_path(std::string(2000, '/') + ".").href(), "file:///");
 }
 
 }  // namespace

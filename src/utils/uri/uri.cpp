@@ -158,7 +158,8 @@ Uri Uri::from_file_path(std::string_view path) {
   if (worst > sizeof stack_buffer) {
     const std::size_t length = file_href_length(path);
     if (length > kMaxUrlInput) return fallback();
-    heap_buffer.resize(length);
+    // A "." component is written ("/.") before it is dropped: room for that.
+    heap_buffer.resize(length + 2);
     href_begin = heap_buffer.data();
   }
   std::string fs_path(path.size() + 2, '\0');
