@@ -331,7 +331,9 @@ TEST(UrlTest, FilePathUrisStayWithinTheParserBound) {
   expect_consistent(kept.url());
   // A long path whose last component is "." is measured without it, yet written with it first.
   const std::string dotted = "/" + std::string(2000, 'a') + "/.";
-  EXPECT_EQ(Uri::from_file_path(dotted).href(), "file:///" + std::string(2000, 'a'));
+  std::string dotted_href = "file:///";
+  dotted_href.append(2000, 'a');
+  EXPECT_EQ(Uri::from_file_path(dotted).href(), dotted_href);
   EXPECT_EQ(Uri::from_file_path(std::string(2000, '/') + ".").href(), "file:///");
 }
 
