@@ -324,17 +324,16 @@ TEST(UrlTest, FilePathUrisStayWithinTheParserBound) {
   EXPECT_EQ(too_long.href(), "file:///");
   EXPECT_EQ(too_long.fs_path(), "/");
   // A long path inside the bound keeps every byte, and its text is a URL that parses again.
-  const std::string fine = "/" + std::string(100000, 'a') + "/\xE2\x82\xAC/./b";
-  const Uri kept = Uri::from_file_path(fine);
-  EXPECT_EQ(kept.fs_path(), "/" + std::string(100000, 'a') + "/\xE2\x82\xAC/b");
+  const std::string a_run(100000, 'a');
+  const Uri kept = Uri::from_file_path(std::string("/").append(a_run).append("/\xE2\x82\xAC/./b"));
+  EXPECT_EQ(kept.fs_path(), std::string("/").append(a_run).append("/\xE2\x82\xAC/b"));
   EXPECT_EQ(kept.href().size(), 7 + 1 + 100000 + 1 + 9 + 2);
   expect_consistent(kept.url());
   // A long path whose last component is "." is measured without it, yet written with it first.
-  const std::string dotted = "/" + std::string(2000, 'a') + "/.";
-  std::string dotted_href = "file:///";
-  dotted_href.append(2000, 'a');
-  EXPECT_EQ(Uri::from_file_path(dotted).href(), dotted_href);
-  EXPECT_EQ(Uri::from_file_path(std::string(2000, '/') + ".").href(), "file:///");
+  const std::string a_few(2000, 'a');
+  EXPECT_EQ(Uri::from_file_path(std::string("/").append(a_few).append("/.")).href(),
+            std::string("file:///").append(a_few));
+  EXPECT_EQ(Uri::from_file_path(std::string(2000, '/').append(".")).href(), "file:///");
 }
 
 }  // namespace
