@@ -172,22 +172,26 @@ TEST(JsonValue, CopiesAreIndependentAndMovesLeaveNull) {
   EXPECT_EQ(nested, Value::array({Value::string(std::string(50, 'y'))}));
 }
 
-// Release a value nested far deeper than the reader allows: destruction must not recurse.
-TEST(JsonValue, DeepValuesDestroyWithoutDeepRecursion) {
-  constexpr int kDepth = 1'000'000;
-  Value deep = Value::string("bottom");
-  for (int i = 0; i < kDepth; ++i) {
+/// `bottom` inside `depth` levels that alternate between [i, ...] and {"k": ...}.
+Value deep_value(int depth, Value bottom) {
+  for (int i = 0; i < depth; ++i) {
     if (i % 2 == 0) {
       Array elements;
       elements.push_back(Value::integer(i));
-      elements.push_back(std::move(deep));
-      deep = Value::array(std::move(elements));
+      elements.push_back(std::move(bottom));
+      bottom = Value::array(std::move(elements));
     } else {
       std::vector<Member> members;
-      members.emplace_back("k", std::move(deep));
-      deep = Value::object(std::move(members));
+      members.emplace_back("k", std::move(bottom));
+      bottom = Value::object(std::move(members));
     }
   }
+  return bottom;
+}
+
+// Release a value nested far deeper than the reader allows: destruction must not recurse.
+TEST(JsonValue, DeepValuesDestroyWithoutDeepRecursion) {
+  Value deep = deep_value(1'000'000, Value::string("bottom"));
   EXPECT_TRUE(deep.is_object());
   deep = Value();
   EXPECT_TRUE(deep.is_null());
@@ -197,73 +201,33 @@ TEST(JsonValue, DeepValuesDestroyWithoutDeepRecursion) {
 // depth: copying, comparing, writing and destroying a value 200,000 levels deep.
 TEST(JsonValue, DeepValuesCopyCompareAndWriteOnASmallStack) {
   constexpr int kDepth = 200'000;
-  Value deep = Value::string("bottom");
-  std::string prefix;
-  std::string suffix = "\"bottom\"";
-  for (int i = 0; i < kDepth; ++i) {
-    if (i % 2 == 0) {
-      Array elements;
-      elements.push_back(Value::integer(i));
-      elements.push_back(std::move(deep));
-      deep = Value::array(std::move(elements));
-      suffix += "]";
-    } else {
-      std::vector<Member> members;
-      members.emplace_back("k", std::move(deep));
-      deep = Value::object(std::move(members));
-      suffix += "}";
-    }
-  }
+  const Value deep = deep_value(kDepth, Value::string("bottom"));
+  std::string expected;
   for (int i = kDepth - 1; i >= 0; --i) {
     if (i % 2 == 0) {
-      prefix += '[';
-      prefix += std::to_string(i);
-      prefix += ',';
+      expected += '[';
+      expected += std::to_string(i);
+      expected += ',';
     } else {
-      prefix += "{\"k\":";
+      expected += "{\"k\":";
     }
   }
-  const std::string expected = prefix + suffix;
-  Value other = Value::string("other");
-  for (int i = 0; i < kDepth; ++i) {
-    Array elements;
-    elements.push_back(std::move(other));
-    other = Value::array(std::move(elements));
-  }
+  expected += "\"bottom\"";
+  for (int i = 0; i < kDepth; ++i) expected += i % 2 == 0 ? ']' : '}';
   bool copied_equal = false;
-  bool differs = true;
-  bool differs_at_bottom = true;
+  bool equals_other_bottom = true;
+  bool equals_other_depth = true;
   std::string written;
   ASSERT_TRUE(zpd_test::run_on_small_stack(128 * 1024, [&] {
     Value copy = deep;
     copied_equal = copy == deep;
     written = to_json(copy);
-    differs = deep == other;
-    // The same shape with another string at the bottom.
-    Value changed = Value::string("changed");
-    const Value* level = &deep;
-    std::vector<const Value*> levels;
-    while (level->is_array() || level->is_object()) {
-      levels.push_back(level);
-      level = level->is_array() ? &level->as_array().back() : &level->as_object().back().second;
-    }
-    for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
-      if ((*it)->is_array()) {
-        Array elements;
-        elements.push_back((*it)->as_array().front());
-        elements.push_back(std::move(changed));
-        changed = Value::array(std::move(elements));
-      } else {
-        std::vector<Member> members;
-        members.emplace_back("k", std::move(changed));
-        changed = Value::object(std::move(members));
-      }
-    }
-    differs_at_bottom = changed == deep;
+    equals_other_bottom = deep == deep_value(kDepth, Value::string("other"));
+    equals_other_depth = deep == deep_value(kDepth - 2, Value::string("bottom"));
   }));
   EXPECT_TRUE(copied_equal);
-  EXPECT_FALSE(differs);
-  EXPECT_FALSE(differs_at_bottom);
+  EXPECT_FALSE(equals_other_bottom);
+  EXPECT_FALSE(equals_other_depth);
   EXPECT_TRUE(written == expected) << "to_json of the deep copy";
 }
 
