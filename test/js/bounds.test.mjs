@@ -14,9 +14,9 @@ const linux = process.platform === 'linux';
 
 /** Runs `source` (CommonJS, `a` is the add-on) in a fresh Node process, so that a crash is a
  *  failed assertion instead of the end of the test run; gives what it printed as JSON. */
-function isolated(source, args = [], nodeFlags = []) {
+function isolated(source, args = [], nodeFlags = [], options = {}) {
   const program = `const a = require(${JSON.stringify(INDEX)}); const args = ${JSON.stringify(args)};\n${source}`;
-  const result = spawnSync(process.execPath, [...nodeFlags, '-e', program], { encoding: 'utf8', maxBuffer: 16 << 20 });
+  const result = spawnSync(process.execPath, [...nodeFlags, '-e', program], { encoding: 'utf8', maxBuffer: 16 << 20, ...options });
   assert.equal(result.signal, null, `killed by ${result.signal}: ${result.stderr}`);
   assert.equal(result.status, 0, result.stderr);
   return JSON.parse(result.stdout);
@@ -169,4 +169,30 @@ test('a folder swapped for a link during the walk is never read from outside', {
   await new Promise((resolve) => swapper.on('exit', resolve));
   assert.ok(found > 0, 'the project was found at times');
   assert.deepEqual([...wheres], ['inside']);
+});
+
+test('folders and profiles without permission are skipped, as an unprivileged user sees them', { skip: !linux }, () => {
+  // Permissions do not bind root, and CI runs as root: the calls then run as the user nobody.
+  const profile = '{ app: {}, modules: [] }';
+  const ws = writeTree(tempDir(), {
+    'ok/build-profile.json5': profile,
+    'locked/app/build-profile.json5': profile,
+    'secret/build-profile.json5': profile,
+  });
+  fs.chmodSync(ws, 0o755);
+  fs.chmodSync(path.join(ws, 'locked'), 0o000);
+  fs.chmodSync(path.join(ws, 'secret/build-profile.json5'), 0o000);
+  const unprivileged = process.getuid?.() === 0 ? { uid: 65534, gid: 65534 } : {};
+  try {
+    const seen = isolated(`
+      const d = a.ProjectDetector.create(a.Uri.file(args[0]).toString());
+      console.log(JSON.stringify({
+        found: a.Project.findAll(d).map((p) => p.getUri().fsPath()),
+        secret: a.Project.create(d, args[0] + '/secret'),
+        locked: a.Project.create(d, args[0] + '/locked/app'),
+      }));`, [ws], [], unprivileged);
+    assert.deepEqual(seen, { found: [`${ws}/ok`], secret: null, locked: null });
+  } finally {
+    fs.chmodSync(path.join(ws, 'locked'), 0o755);
+  }
 });
