@@ -10,10 +10,15 @@ asan_runtime=$(gcc -print-file-name=libasan.so)
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-restore() { npx cmake-js compile --log-level error --CDZPD_SANITIZE=OFF >/dev/null; }
+# `cmake-js compile` keeps an existing configuration: options take effect only through configure.
+addon_with() {
+  npx cmake-js configure --log-level error "--CDZPD_SANITIZE=$1" >/dev/null
+  npx cmake-js build --log-level error >/dev/null
+}
+restore() { addon_with OFF; }
 trap restore EXIT
 
-npx cmake-js compile --log-level error --CDZPD_SANITIZE=ON
+addon_with ON
 cmake -S . -B build-asan -DZPD_TESTS=ON -DZPD_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-asan -j "$(nproc)" >/dev/null
 for test in build-asan/*_test; do

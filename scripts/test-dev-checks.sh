@@ -5,10 +5,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-restore() { npx cmake-js compile --log-level error --CDZPD_DEV_CHECKS=OFF >/dev/null; }
+# `cmake-js compile` keeps an existing configuration: options take effect only through configure.
+addon_with() {
+  npx cmake-js configure --log-level error "--CDZPD_DEV_CHECKS=$1" >/dev/null
+  npx cmake-js build --log-level error >/dev/null
+}
+restore() { addon_with OFF; }
 trap restore EXIT
 
-npx cmake-js compile --log-level error --CDZPD_DEV_CHECKS=ON
+addon_with ON
 cmake -S . -B build-dev-checks -DZPD_TESTS=ON -DZPD_DEV_CHECKS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-dev-checks -j "$(nproc)" >/dev/null
 for test in build-dev-checks/*_test; do
