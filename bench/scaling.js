@@ -67,8 +67,10 @@ function everyProductsResourcesInJs(dir) {
 
 // --- repeated module entries ---------------------------------------------------------------------
 
+const PROFILE_BYTES = 1024 * 1024;
+
 function modulesWorkspace(entries) {
-  const pad = 'x'.repeat(1024 * 1024);
+  const pad = 'x'.repeat(PROFILE_BYTES);
   return workspace({
     'build-profile.json5': `{ app: {}, modules: [${'{ srcPath: "./m" }, '.repeat(entries - 1)}{ srcPath: "./m" }] }`,
     'm/build-profile.json5': `{ name: "m", targets: [{ name: "default" }], pad: "${pad}" }`,
@@ -115,7 +117,7 @@ function main() {
   const [m1, m1000] = [median(memory.one), median(memory.many)];
   console.log('Module.findAll, one folder with a 1 MB profile (medians)');
   console.log(`  1 entry ${t1.toFixed(1)} ms, 1,000 entries ${t1000.toFixed(1)} ms: ratio ${(t1000 / t1).toFixed(2)} (one read each: ~1000)`);
-  console.log(`  memory grown: 1 entry ${(m1 / 2 ** 20).toFixed(1)} MiB, 1,000 entries ${(m1000 / 2 ** 20).toFixed(1)} MiB: ratio ${(m1000 / Math.max(m1, 1)).toFixed(2)}`);
+  console.log(`  memory grown: 1 entry ${(m1 / 2 ** 20).toFixed(1)} MiB, 1,000 entries ${(m1000 / 2 ** 20).toFixed(1)} MiB: ${(m1000 / PROFILE_BYTES).toFixed(2)} times the profile's size (a copy each: ~2000)`);
   for (const dir of [small, large, one, many]) fs.rmSync(dir, { recursive: true, force: true });
 }
 
