@@ -10,15 +10,11 @@ asan_runtime=$(gcc -print-file-name=libasan.so)
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# `cmake-js compile` keeps an existing configuration: options take effect only through configure.
-addon_with() {
-  npx cmake-js configure --log-level error "--CDZPD_SANITIZE=$1" >/dev/null
-  npx cmake-js build --log-level error >/dev/null
-}
-restore() { addon_with OFF; }
+source scripts/addon-options.sh
+restore() { addon_with ZPD_SANITIZE=OFF; }
 trap restore EXIT
 
-addon_with ON
+addon_with ZPD_SANITIZE=ON
 cmake -S . -B build-asan -DZPD_TESTS=ON -DZPD_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-asan -j "$(nproc)" >/dev/null
 for test in build-asan/*_test; do
@@ -26,5 +22,5 @@ for test in build-asan/*_test; do
   ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=1 "$test" --gtest_brief=1
 done
 # Node itself is not instrumented: the runtime must be loaded first. The C++ tests ran above.
-mapfile -t js_tests < <(ls test/js/*.test.mjs test/js/conformance/*.test.mjs | grep -v native.test.mjs)
-LD_PRELOAD="$asan_runtime" node --test "${js_tests[@]}"
+mapfile -t tests < <(js_tests)
+LD_PRELOAD="$asan_runtime" node --test "${tests[@]}"

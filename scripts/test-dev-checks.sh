@@ -5,20 +5,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# `cmake-js compile` keeps an existing configuration: options take effect only through configure.
-addon_with() {
-  npx cmake-js configure --log-level error "--CDZPD_DEV_CHECKS=$1" >/dev/null
-  npx cmake-js build --log-level error >/dev/null
-}
-restore() { addon_with OFF; }
+source scripts/addon-options.sh
+restore() { addon_with ZPD_DEV_CHECKS=OFF; }
 trap restore EXIT
 
-addon_with ON
+addon_with ZPD_DEV_CHECKS=ON
 cmake -S . -B build-dev-checks -DZPD_TESTS=ON -DZPD_DEV_CHECKS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-dev-checks -j "$(nproc)" >/dev/null
 for test in build-dev-checks/*_test; do
   echo "== $test"
   "$test" --gtest_brief=1
 done
-mapfile -t js_tests < <(ls test/js/*.test.mjs test/js/conformance/*.test.mjs | grep -v native.test.mjs)
-node --test "${js_tests[@]}"
+mapfile -t tests < <(js_tests)
+node --test "${tests[@]}"
