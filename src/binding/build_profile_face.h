@@ -11,7 +11,7 @@ namespace zelvo_project_detector::binding {
 
 template <class Native>
 Result<napi_value> get_build_profile_content(napi_env env, Native& native, const Args<0>&) {
-  return string_to_js(env, native.value.build_profile.content);
+  return string_to_js(env, native.value.build_profile.content());
 }
 
 template <class Native>
@@ -21,7 +21,10 @@ Result<napi_value> get_build_profile_uri(napi_env env, Native& native, const Arg
 
 template <class Native>
 Result<napi_value> get_parsed_build_profile(napi_env env, Native& native, const Args<0>&) {
-  return json_to_js(env, native.value.build_profile.parsed);
+  // Holding the snapshot keeps the value whole even if JavaScript reloads the object meanwhile.
+  const std::shared_ptr<const project::ProfileSnapshot> snapshot =
+      native.value.build_profile.snapshot;
+  return json_to_js(env, snapshot->parsed);
 }
 
 /// The static `reload(object)` of Project and Module: reads the build profile again.

@@ -16,7 +16,7 @@ const ClassInfo kModuleClass{ClassId::Module, "Module", "zelvo_project_detector:
 namespace {
 
 Result<napi_value> get_module_name(napi_env env, Native& native, const Args<0>&) {
-  return string_to_js(env, native.value.module_name);
+  return string_to_js(env, native.value.module_name());
 }
 
 constexpr MethodDef kRows[] = {

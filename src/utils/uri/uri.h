@@ -16,7 +16,8 @@ class Uri {
   /// The URL of `text`, or the fallback file:/// when it does not parse as an absolute URL.
   static Uri parse(std::string_view text);
   /// The file URI of a path: from_file_path("/a b/c#d") is file:///a%20b/c%23d. Text that is not
-  /// an absolute path is parsed as a URL instead, and gives file:/// when that fails too.
+  /// an absolute path is parsed as a URL instead, and gives file:/// when that fails too. A path
+  /// whose URI text would be longer than kMaxUrlInput gives file:///, as such a text would.
   static Uri from_file_path(std::string_view path);
   /// file:///, which stands in for text that does not parse.
   static Uri fallback();
@@ -32,6 +33,8 @@ class Uri {
   std::string_view fragment() const { return url_.fragment(); }
   /// The whole serialized URL.
   const std::string& href() const { return url_.href; }
+  /// The parsed URL with its component positions.
+  const Url& url() const { return url_; }
 
   /// The file-system path as bytes (not always valid UTF-8); empty when the URL names no local
   /// file, else it begins with "/".
