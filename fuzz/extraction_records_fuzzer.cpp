@@ -36,14 +36,15 @@ void check_record(const ext::ElementRecord& r, std::string_view text,
   require(r.name_start < r.name_end && r.name_end <= count, "name range within the text");
   require(r.value_start < r.value_end && r.value_end <= count, "value range within the text");
   require(r.name_end <= r.value_start || r.value_end <= r.name_start, "name and value disjoint");
-  require(characters(text, starts, r.name_start, r.name_end) == r.name_full_text,
-          "name text at its offsets");
-  require(characters(text, starts, r.value_start, r.value_end) == r.value_full_text,
+  const std::string_view name = ext::text_of(text, r.name);
+  const std::string_view value = ext::text_of(text, r.value);
+  const std::string_view type = ext::text_of(text, r.element_type);
+  require(characters(text, starts, r.name_start, r.name_end) == name, "name text at its offsets");
+  require(characters(text, starts, r.value_start, r.value_end) == value,
           "value text at its offsets");
-  require(r.name_full_text.front() == '"', "name text starts with a quote");
-  require(r.value_full_text.front() == '"', "value text starts with a quote");
-  require(r.full_element_type.empty() || r.full_element_type.front() == '"',
-          "element type empty or quoted");
+  require(name.front() == '"', "name text starts with a quote");
+  require(value.front() == '"', "value text starts with a quote");
+  require(type.empty() || type.front() == '"', "element type empty or quoted");
 }
 
 }  // namespace

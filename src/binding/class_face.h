@@ -11,18 +11,28 @@
 
 namespace zelvo_project_detector::binding {
 
-/// One method of a class face.
+/// One method of a class face. An instance method without callback is written in JavaScript:
+/// the class's script defines it.
 struct MethodDef {
   const char* name;
   napi_callback callback;
   bool is_static;
 };
 
+/// An instance method written in the class's script.
+constexpr MethodDef scripted(const char* name) { return {name, nullptr, false}; }
+
 /// A class as JavaScript sees it: its info and its methods in ascending byte order of name.
+///
+/// A class whose objects JavaScript makes has a script: a function expression that is called
+/// once per thread at registration with the class's prototype and a function that throws the
+/// class's foreign-`this` error, and returns [maker, methods]. The maker makes the objects;
+/// `methods` holds the scripted instance methods under their names.
 struct ClassDef {
   const ClassInfo* info;
   const MethodDef* methods;
   std::size_t count;
+  const char* script = nullptr;
 };
 
 /// True when the rows are in ascending byte order of their names (checked at compile time).
@@ -88,7 +98,13 @@ Result<napi_value> parent_object(napi_env, Native& native, const Args<0>&) {
 template <class Native, const ClassInfo& Cls>
 constexpr napi_callback parent_getter = &instance_method<Native, Cls, 0, parent_object<Native>>;
 
-/// Defines the class on `exports` and records its constructor for this thread.
+/// Defines the class on `exports` and records its constructor (and its maker) for this thread.
 void register_class(napi_env env, napi_value exports, const ClassDef& def);
+
+/// This thread's maker of `cls`, installed by its script at registration.
+Result<napi_value> maker_of(napi_env env, const ClassInfo& cls);
+
+/// Throws the foreign-`this` error of `cls` (the error of `unwrap_this`).
+void throw_foreign_this(napi_env env, const ClassInfo& cls);
 
 }  // namespace zelvo_project_detector::binding

@@ -29,61 +29,50 @@ constexpr char kSharedSource[] = R"js((function () {
   return [(...items) => items, begin, append, end, qualifierRecords];
 }))js";
 
-} // namespace
+}  // namespace
 
-Result<napi_value> compile_function(napi_env env, const char *source) {
+Result<napi_value> compile_function(napi_env env, const char* source) {
   napi_value script, factory;
   ZPD_CHECK(napi_create_string_utf8(env, source, NAPI_AUTO_LENGTH, &script),
             "Failed to create a helper function");
-  ZPD_CHECK(napi_run_script(env, script, &factory),
-            "Failed to create a helper function");
+  ZPD_CHECK(napi_run_script(env, script, &factory), "Failed to create a helper function");
   return factory;
 }
 
-Result<napi_value> call_helper(napi_env env, napi_value function,
-                               std::size_t argc, const napi_value *argv) {
+Result<napi_value> call_helper(napi_env env, napi_value function, std::size_t argc,
+                               const napi_value* argv) {
   napi_value undefined, result;
-  ZPD_CHECK(napi_get_undefined(env, &undefined),
-            "Failed to create napi undefined value");
+  ZPD_CHECK(napi_get_undefined(env, &undefined), "Failed to create napi undefined value");
   ZPD_CHECK(napi_call_function(env, undefined, function, argc, argv, &result),
             "Failed to call a helper function");
   return result;
 }
 
 Result<Unit> install_helpers(napi_env env) {
-  ThreadState *state = thread_state(env);
-  if (state == nullptr)
-    return Error(Status::GenericFailure, "Failed to get the thread state");
+  ThreadState* state = thread_state(env);
+  if (state == nullptr) return Error(Status::GenericFailure, "Failed to get the thread state");
   ZPD_TRY(napi_value factory, compile_function(env, kSharedSource));
   ZPD_TRY(napi_value list, call_helper(env, factory, 0, nullptr));
   for (std::size_t i = 0; i < kHelperCount; ++i) {
     napi_value function;
-    ZPD_CHECK(
-        napi_get_element(env, list, static_cast<std::uint32_t>(i), &function),
-        "Failed to create a helper function");
-    napi_ref &slot = state->helpers[i];
-    if (slot != nullptr)
-      napi_delete_reference(env, slot);
-    slot = nullptr;
-    ZPD_CHECK(napi_create_reference(env, function, 1, &slot),
+    ZPD_CHECK(napi_get_element(env, list, static_cast<std::uint32_t>(i), &function),
               "Failed to create a helper function");
+    napi_ref& slot = state->helpers[i];
+    if (slot != nullptr) napi_delete_reference(env, slot);
+    slot = nullptr;
+    ZPD_CHECK(napi_create_reference(env, function, 1, &slot), "Failed to create a helper function");
   }
   return Unit{};
 }
 
 Result<napi_value> helper(napi_env env, Helper which) {
-  ThreadState *state = thread_state(env);
-  napi_ref slot = state != nullptr
-                      ? state->helpers[static_cast<std::size_t>(which)]
-                      : nullptr;
-  if (slot == nullptr)
-    return Error(Status::GenericFailure, "Failed to get a helper function");
+  ThreadState* state = thread_state(env);
+  napi_ref slot = state != nullptr ? state->helpers[static_cast<std::size_t>(which)] : nullptr;
+  if (slot == nullptr) return Error(Status::GenericFailure, "Failed to get a helper function");
   napi_value function = nullptr;
-  ZPD_CHECK(napi_get_reference_value(env, slot, &function),
-            "Failed to get a helper function");
-  if (function == nullptr)
-    return Error(Status::GenericFailure, "Failed to get a helper function");
+  ZPD_CHECK(napi_get_reference_value(env, slot, &function), "Failed to get a helper function");
+  if (function == nullptr) return Error(Status::GenericFailure, "Failed to get a helper function");
   return function;
 }
 
-} // namespace zelvo_project_detector::binding
+}  // namespace zelvo_project_detector::binding

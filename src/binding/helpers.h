@@ -37,10 +37,10 @@ Result<Unit> install_helpers(napi_env env);
 Result<napi_value> helper(napi_env env, Helper which);
 
 /// Evaluates `source`, a function expression, and returns the function.
-Result<napi_value> compile_function(napi_env env, const char *source);
+Result<napi_value> compile_function(napi_env env, const char* source);
 
 /// Calls `function` with `this` undefined.
-Result<napi_value> call_helper(napi_env env, napi_value function,
-                               std::size_t argc, const napi_value *argv);
+Result<napi_value> call_helper(napi_env env, napi_value function, std::size_t argc,
+                               const napi_value* argv);
 
-} // namespace zelvo_project_detector::binding
+}  // namespace zelvo_project_detector::binding

@@ -11,127 +11,169 @@ namespace zelvo_project_detector::binding {
 namespace {
 
 napi_value default_constructor(napi_env env, napi_callback_info /*info*/) {
-  ThreadState *state = thread_state(env);
+  ThreadState* state = thread_state(env);
   if (state == nullptr || !state->factory) {
-    napi_throw_error(env, nullptr,
-                     "Class contains no `constructor`, can not new it!");
+    napi_throw_error(env, nullptr, "Class contains no `constructor`, can not new it!");
   }
   return nullptr;
 }
 
-void throw_registration_error(napi_env env, napi_status status,
-                              std::string reason) {
+void throw_registration_error(napi_env env, napi_status status, std::string reason) {
   throw_error(env, Error(status, std::move(reason)));
 }
 
 void register_qualifier_type(napi_env env, napi_value exports) {
-  static constexpr const char *kMembers[] = {
-      "MCC",           "MNC",       "RegionCode",   "Orientation",
-      "ScreenDensity", "ColorMode", "LanguageCode", "DeviceType"};
+  static constexpr const char* kMembers[] = {"MCC",           "MNC",       "RegionCode",
+                                             "Orientation",   "ScreenDensity", "ColorMode",
+                                             "LanguageCode",  "DeviceType"};
   napi_value object;
   if (napi_status s = napi_create_object(env, &object); s != napi_ok) {
     throw_registration_error(env, s, "Failed to create napi object");
     return;
   }
-  for (const char *member : kMembers) {
+  for (const char* member : kMembers) {
     napi_value value;
-    napi_status s =
-        napi_create_string_utf8(env, member, NAPI_AUTO_LENGTH, &value);
-    if (s == napi_ok)
-      s = napi_set_named_property(env, object, member, value);
+    napi_status s = napi_create_string_utf8(env, member, NAPI_AUTO_LENGTH, &value);
+    if (s == napi_ok) s = napi_set_named_property(env, object, member, value);
     if (s != napi_ok) {
-      throw_registration_error(env, s,
-                               "Failed to defined enum `QualifierType`");
+      throw_registration_error(env, s, "Failed to defined enum `QualifierType`");
       return;
     }
   }
-  if (napi_status s =
-          napi_set_named_property(env, exports, "QualifierType", object);
-      s != napi_ok) {
-    throw_registration_error(env, s,
-                             "Failed to register export `QualifierType`");
+  if (napi_status s = napi_set_named_property(env, exports, "QualifierType", object); s != napi_ok) {
+    throw_registration_error(env, s, "Failed to register export `QualifierType`");
   }
 }
 
-} // namespace
+}  // namespace
 
-void register_class(napi_env env, napi_value exports, const ClassDef &def) {
-  const ClassInfo &cls = *def.info;
-  const std::string failed =
-      std::string("Failed to register class `") + cls.js_name + "`";
-  // Static methods go through napi_define_class; instance methods are defined
-  // on the prototype directly, so that a call with a foreign `this` reaches the
-  // method and gets its own message.
+void throw_foreign_this(napi_env env, const ClassInfo& cls) {
+  throw_error(env, Error(Status::InvalidArg, std::string("Failed to unwrap exclusive reference of `") +
+                                                 cls.js_name + "` type from napi value"));
+}
+
+namespace {
+
+napi_value foreign_this(napi_env env, napi_callback_info info) {
+  void* data = nullptr;
+  if (napi_get_cb_info(env, info, nullptr, nullptr, nullptr, &data) == napi_ok && data != nullptr) {
+    throw_foreign_this(env, *static_cast<const ClassInfo*>(data));
+  }
+  return nullptr;
+}
+
+// Runs the class's script with its prototype; keeps the maker and returns the methods object.
+Result<napi_value> run_script(napi_env env, const ClassDef& def, napi_value prototype) {
+  ZPD_TRY(napi_value factory, compile_function(env, def.script));
+  napi_value args[2] = {prototype, nullptr};
+  ZPD_CHECK(napi_create_function(env, "fail", NAPI_AUTO_LENGTH, foreign_this,
+                                 const_cast<ClassInfo*>(def.info), &args[1]),
+            "Failed to create a helper function");
+  ZPD_TRY(napi_value pair, call_helper(env, factory, 2, args));
+  napi_value maker, methods;
+  ZPD_CHECK(napi_get_element(env, pair, 0, &maker), "Failed to create a helper function");
+  ZPD_CHECK(napi_get_element(env, pair, 1, &methods), "Failed to create a helper function");
+  ThreadState* state = thread_state(env);
+  napi_ref& slot = state->makers[static_cast<std::size_t>(def.info->id)];
+  if (slot != nullptr) napi_delete_reference(env, slot);
+  slot = nullptr;
+  ZPD_CHECK(napi_create_reference(env, maker, 1, &slot), "Failed to create a helper function");
+  return methods;
+}
+
+// The class's constructor, its prototype holding every instance method.
+Result<napi_value> define(napi_env env, const ClassDef& def) {
+  const ClassInfo& cls = *def.info;
+  // Static methods go through napi_define_class; instance methods are defined on the prototype
+  // directly, so that a call with a foreign `this` reaches the method and gets its own message.
   std::vector<napi_property_descriptor> statics, instances;
   for (std::size_t i = 0; i < def.count; ++i) {
-    const MethodDef &row = def.methods[i];
+    const MethodDef& row = def.methods[i];
     napi_property_descriptor descriptor{};
     descriptor.utf8name = row.name;
     descriptor.method = row.callback;
-    descriptor.attributes =
-        row.is_static
-            ? napi_static
-            : static_cast<napi_property_attributes>(
-                  napi_writable | napi_enumerable | napi_configurable);
+    descriptor.attributes = row.is_static ? napi_static : napi_default_jsproperty;
     (row.is_static ? statics : instances).push_back(descriptor);
   }
   napi_value ctor, prototype;
-  napi_status s =
-      napi_define_class(env, cls.js_name, NAPI_AUTO_LENGTH, default_constructor,
-                        nullptr, statics.size(), statics.data(), &ctor);
-  if (s == napi_ok)
-    s = napi_get_named_property(env, ctor, "prototype", &prototype);
-  if (s == napi_ok && !instances.empty()) {
-    s = napi_define_properties(env, prototype, instances.size(),
-                               instances.data());
+  ZPD_CHECK(napi_define_class(env, cls.js_name, NAPI_AUTO_LENGTH, default_constructor, nullptr,
+                              statics.size(), statics.data(), &ctor),
+            "Failed to define the class");
+  ZPD_CHECK(napi_get_named_property(env, ctor, "prototype", &prototype),
+            "Failed to get the prototype");
+  if (def.script != nullptr) {
+    ZPD_TRY(napi_value methods, run_script(env, def, prototype));
+    for (napi_property_descriptor& descriptor : instances) {
+      if (descriptor.method != nullptr) continue;
+      ZPD_CHECK(napi_get_named_property(env, methods, descriptor.utf8name, &descriptor.value),
+                "Failed to get a scripted method");
+    }
+  }
+  if (!instances.empty()) {
+    ZPD_CHECK(napi_define_properties(env, prototype, instances.size(), instances.data()),
+              "Failed to define the methods");
+  }
+  return ctor;
+}
+
+}  // namespace
+
+Result<napi_value> maker_of(napi_env env, const ClassInfo& cls) {
+  ThreadState* state = thread_state(env);
+  napi_ref slot = state != nullptr ? state->makers[static_cast<std::size_t>(cls.id)] : nullptr;
+  napi_value maker = nullptr;
+  if (slot != nullptr) napi_get_reference_value(env, slot, &maker);
+  if (maker == nullptr) {
+    return Error(Status::InvalidArg, std::string("Failed to get constructor of class `") +
+                                         cls.js_name +
+                                         "` while converting a native value to JavaScript");
+  }
+  return maker;
+}
+
+void register_class(napi_env env, napi_value exports, const ClassDef& def) {
+  const ClassInfo& cls = *def.info;
+  const std::string failed = std::string("Failed to register class `") + cls.js_name + "`";
+  Result<napi_value> defined = define(env, def);
+  if (!defined.ok()) {
+    throw_error(env, Error(defined.error().status, failed));
+    return;
   }
   napi_ref ref = nullptr;
-  if (s == napi_ok)
-    s = napi_create_reference(env, ctor, 1, &ref);
+  napi_status s = napi_create_reference(env, defined.value(), 1, &ref);
   if (s != napi_ok) {
     throw_registration_error(env, s, failed);
     return;
   }
-  ThreadState *state = thread_state(env);
-  napi_ref &slot = state->constructors[static_cast<std::size_t>(cls.id)];
-  if (slot != nullptr)
-    napi_delete_reference(env, slot);
+  ThreadState* state = thread_state(env);
+  napi_ref& slot = state->constructors[static_cast<std::size_t>(cls.id)];
+  if (slot != nullptr) napi_delete_reference(env, slot);
   slot = ref;
-  if (s = napi_set_named_property(env, exports, cls.js_name, ctor);
-      s != napi_ok) {
+  if (s = napi_set_named_property(env, exports, cls.js_name, defined.value()); s != napi_ok) {
     throw_registration_error(env, s, failed);
   }
 }
 
-} // namespace zelvo_project_detector::binding
+}  // namespace zelvo_project_detector::binding
 
-extern "C" __attribute__((visibility("default"))) napi_value
-napi_register_module_v1(napi_env env, napi_value exports) {
+extern "C" __attribute__((visibility("default"))) napi_value napi_register_module_v1(
+    napi_env env, napi_value exports) {
   using namespace zelvo_project_detector::binding;
   if (thread_state(env) == nullptr) {
-    napi_throw_error(env, nullptr,
-                     "Failed to set up the module's thread state");
+    napi_throw_error(env, nullptr, "Failed to set up the module's thread state");
     return exports;
   }
   register_qualifier_type(env, exports);
   if (Result<Unit> installed = install_helpers(env); !installed.ok()) {
-    throw_error(env, Error(installed.error().status,
-                           "Failed to install the module's helpers"));
+    throw_error(env, Error(installed.error().status, "Failed to install the module's helpers"));
   }
-  static const ClassDef *const kFaces[] = {
-      &kElementDirectoryFace,
-      &kElementJsonFileFace,
-      &kElementJsonFileReferenceFace,
-      &kModuleFace,
-      &kProductFace,
-      &kProjectFace,
-      &kProjectDetectorFace,
-      &kQualifierUtilsFace,
-      &kResourceFace,
-      &kResourceDirectoryFace,
-      &kUriFace,
+  static const ClassDef* const kFaces[] = {
+      &kElementDirectoryFace,  &kElementJsonFileFace, &kElementJsonFileReferenceFace,
+      &kModuleFace,            &kProductFace,         &kProjectFace,
+      &kProjectDetectorFace,   &kQualifierUtilsFace,  &kResourceFace,
+      &kResourceDirectoryFace, &kUriFace,
   };
-  for (const ClassDef *face : kFaces)
-    register_class(env, exports, *face);
+  for (const ClassDef* face : kFaces) register_class(env, exports, *face);
   return exports;
 }
+
