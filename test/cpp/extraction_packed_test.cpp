@@ -1,12 +1,13 @@
 // Packing the records of a search for JavaScript: every text once, positions in UTF-16 units,
 // one key per group however many entries it has.
+#include "references/element_json_file_reference/extraction_packed.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "references/element_json_file_reference/extraction_packed.h"
 #include "references/element_json_file_reference/syntax_parser.h"
 
 namespace zelvo_project_detector::references::element_json_file_reference {
@@ -38,9 +39,17 @@ struct Unpacked {
   std::uint32_t name_start, name_end, value_start, value_end;
 };
 
+// The packed text as UTF-16, whichever way it is held.
+std::u16string text_of(const PackedReferences& packed) {
+  if (packed.wide) return packed.utf16;
+  std::u16string text;
+  for (const char c : packed.latin1) text.push_back(static_cast<unsigned char>(c));
+  return text;
+}
+
 // What the JavaScript side reads back from a packed result.
 std::vector<Unpacked> unpack(const PackedReferences& packed) {
-  const std::u16string text = utf16(packed.text);
+  const std::u16string text = text_of(packed);
   std::vector<Unpacked> out;
   for (std::size_t r = 0; r < packed.count(); ++r) {
     const std::uint32_t* row = &packed.rows[r * P::kColumns];
@@ -80,12 +89,19 @@ TEST(ExtractionPacked, TextsAndPositionsReadBackInUtf16) {
   EXPECT_EQ(got[0].name_end - got[0].name_start, 3u);
   EXPECT_EQ(got[0].value_end - got[0].value_start, 4u);
   // Each group's key is stored once.
-  EXPECT_EQ(packed.text.find("\"string\""), packed.text.rfind("\"string\""));
+  const std::u16string text = text_of(packed);
+  EXPECT_EQ(text.find(u"\"string\""), text.rfind(u"\"string\""));
+  EXPECT_TRUE(packed.wide);
+  EXPECT_EQ(text, utf16(R"("string""色""😀""é𝄞""b""x""n""v")"));
 }
 
 TEST(ExtractionPacked, EmptyAndKeylessGroups) {
   EXPECT_EQ(pack("").count(), 0u);
-  EXPECT_EQ(pack("{}").text, "");
+  EXPECT_EQ(text_of(pack("{}")), u"");
+  // Latin-1 text is held one byte per character.
+  const PackedReferences latin1 = pack(R"({"s": [{"name": "café", "value": "ÿ"}]})");
+  EXPECT_FALSE(latin1.wide);
+  EXPECT_EQ(text_of(latin1), u"\"s\"\"café\"\"ÿ\"");
   const std::vector<Unpacked> got = unpack(pack(R"({"": [{"name": "a", "value": "b"}]})"));
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].type, u"\"\"");
@@ -106,7 +122,8 @@ TEST(ExtractionPacked, HugeSharedKeyStaysWithinTheFileSize) {
   ASSERT_EQ(records.size(), 5000u);
   EXPECT_LE(records.size() * sizeof(ElementRecord), content.size());
   const PackedReferences packed = pack_references(content, records);
-  EXPECT_LE(packed.text.size() + packed.rows.size() * sizeof(std::uint32_t), 2 * content.size());
+  EXPECT_LE(packed.latin1.size() + 2 * packed.utf16.size() + packed.rows.size() * 4,
+            2 * content.size());
   const std::uint32_t* last = &packed.rows[4999 * P::kColumns];
   EXPECT_EQ(last[P::kTypeTo] - last[P::kTypeAt], 200 * 1024 + 2u);
   EXPECT_EQ(last[P::kTypeAt], 0u);

@@ -27,15 +27,20 @@ namespace {
 // the next row's name, the last one to the end of the text. A table is [file, text, rows].
 constexpr char kScript[] = R"js((function (prototype, fail) {
   'use strict';
-  const construct = Reflect.construct;
+  const create = Object.create;
   const setPrototypeOf = Object.setPrototypeOf;
   const ArrayPrototype = Array.prototype;
   const uncurry = Function.prototype.bind.bind(Function.prototype.call);
   const slice = uncurry(String.prototype.slice);
   const codeAt = uncurry(String.prototype.charCodeAt);
   const COLUMNS = 8;
-  function Target() {}
-  Target.prototype = prototype;
+  // The base hands back the object it is given, so the derived class's private fields land on
+  // an object made with the class's own prototype.
+  class Stamp {
+    constructor(object) {
+      return object;
+    }
+  }
   // One leading and one trailing double quote off, each end tested on its own.
   const strip = (text, from, to) => {
     if (from < to && codeAt(text, from) === 34) from++;
@@ -43,10 +48,11 @@ constexpr char kScript[] = R"js((function (prototype, fail) {
     return slice(text, from, to);
   };
   let is;
-  class Reference {
+  class Reference extends Stamp {
     #t;
     #i;
     constructor(table, row) {
+      super(create(prototype));
       this.#t = table;
       this.#i = row;
     }
@@ -76,7 +82,7 @@ constexpr char kScript[] = R"js((function (prototype, fail) {
   const make = (file, text, rows) => {
     const table = [file, text, rows];
     const list = setPrototypeOf([], null);
-    for (let i = 0, n = 0; i < rows.length; i += COLUMNS) list[n++] = construct(Reference, [table, i], Target);
+    for (let i = 0, n = 0; i < rows.length; i += COLUMNS) list[n++] = new Reference(table, i);
     return setPrototypeOf(list, ArrayPrototype);
   };
   return [make, Reference.prototype];
@@ -99,7 +105,13 @@ Result<napi_value> find_all(napi_env env, const Args<1>& args) {
       link.native<Linked<files::element_json_file::ElementJsonFile>>().value);
   ZPD_TRY(napi_value maker, maker_of(env, kElementJsonFileReferenceClass));
   napi_value argv[3] = {args.at[0], nullptr, nullptr};
-  ZPD_TRY(argv[1], string_to_js(env, packed.text));
+  napi_status made =
+      packed.wide ? napi_create_string_utf16(env, packed.utf16.data(), packed.utf16.size(), &argv[1])
+                  : napi_create_string_latin1(env, packed.latin1.data(), packed.latin1.size(),
+                                              &argv[1]);
+  if (made != napi_ok) {
+    return Error(made, "Failed to convert native owned string (std::string) to napi value");
+  }
   ZPD_TRY(argv[2], rows_to_js(env, packed.rows));
   return call_helper(env, maker, 3, argv);
 }
