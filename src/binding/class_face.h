@@ -27,12 +27,14 @@ constexpr MethodDef scripted(const char* name) { return {name, nullptr, false}; 
 /// A class whose objects JavaScript makes has a script: a function expression that is called
 /// once per thread at registration with the class's prototype and a function that throws the
 /// class's foreign-`this` error, and returns [maker, methods]. The maker makes the objects;
-/// `methods` holds the scripted instance methods under their names.
+/// `methods` holds the scripted instance methods under their names; anything after them is the
+/// class's own business, handed to `installed`.
 struct ClassDef {
   const ClassInfo* info;
   const MethodDef* methods;
   std::size_t count;
   const char* script = nullptr;
+  Result<Unit> (*installed)(napi_env env, napi_value script_result) = nullptr;
 };
 
 /// True when the rows are in ascending byte order of their names (checked at compile time).

@@ -78,6 +78,7 @@ Result<napi_value> run_script(napi_env env, const ClassDef& def, napi_value prot
   if (slot != nullptr) napi_delete_reference(env, slot);
   slot = nullptr;
   ZPD_CHECK(napi_create_reference(env, maker, 1, &slot), "Failed to create a helper function");
+  if (def.installed != nullptr) ZPD_DO(def.installed(env, pair));
   return methods;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "utils/uri/url.h"
 
@@ -20,6 +21,12 @@ class Uri {
   static Uri from_file_path(std::string_view path);
   /// file:///, which stands in for text that does not parse.
   static Uri fallback();
+  /// The Uri of a URL that a parse or a from-file-path build gave before (its file-system path
+  /// derived again, as every construction derives it).
+  static Uri from_url(Url url) { return Uri(std::move(url)); }
+
+  /// The parsed URL: serialization and component positions.
+  const Url& url() const { return url_; }
 
   std::string_view scheme() const { return url_.scheme(); }
   std::string_view username() const { return url_.username(); }
