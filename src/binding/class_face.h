@@ -90,16 +90,6 @@ napi_value instance_method(napi_env env, napi_callback_info info) {
   return finish(env, Fn(env, *static_cast<Native*>(native.value()), args.value()));
 }
 
-/// The body of a parent getter: the very parent object.
-template <class Native>
-Result<napi_value> parent_object(napi_env, Native& native, const Args<0>&) {
-  return native.parent.object();
-}
-
-/// The parent getter of a class found from a parent.
-template <class Native, const ClassInfo& Cls>
-constexpr napi_callback parent_getter = &instance_method<Native, Cls, 0, parent_object<Native>>;
-
 /// Defines the class on `exports` and records its constructor (and its maker) for this thread.
 void register_class(napi_env env, napi_value exports, const ClassDef& def);
 

@@ -1,7 +1,7 @@
 // Uri: parsing, paths, accessors, basename, dirname and equality.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { addon } from './helpers.mjs';
+import { addon, throwsWith } from './helpers.mjs';
 
 const { Uri } = addon;
 
@@ -139,20 +139,13 @@ test('Uri objects: prototype, no own keys, and every foreign `this` and argument
   const foreign = [{}, Object.create(Uri.prototype), { ...uri }, new Proxy(uri, {}), detector, 1, 'file:///', null, undefined];
   for (const name of Object.keys(Uri.prototype)) {
     for (const self of foreign) {
-      assert.throws(() => Uri.prototype[name].call(self, uri), (error) => {
-        assert.equal(error.message, 'Failed to unwrap exclusive reference of `Uri` type from napi value');
-        assert.equal(error.code, 'InvalidArg');
-        return true;
-      }, name);
+      throwsWith(assert, () => Uri.prototype[name].call(self, uri),
+        'Failed to unwrap exclusive reference of `Uri` type from napi value', 'InvalidArg');
     }
   }
   for (const other of foreign) {
     for (const call of [() => Uri.basename(other), () => Uri.dirname(other), () => uri.isEqual(other)]) {
-      assert.throws(call, (error) => {
-        assert.equal(error.message, 'Failed to recover `Uri` type from napi value');
-        assert.equal(error.code, 'InvalidArg');
-        return true;
-      });
+      throwsWith(assert, call, 'Failed to recover `Uri` type from napi value', 'InvalidArg');
     }
   }
 });

@@ -5,9 +5,8 @@
 // JavaScript object and is collected like any other object once unreachable.
 #include <cstring>
 
-#include "binding/children.h"
-#include "binding/faces.h"
 #include "binding/helpers.h"
+#include "binding/typed.h"
 #include "references/element_json_file_reference/element_json_file_reference.h"
 
 namespace zelvo_project_detector::binding {
@@ -100,15 +99,17 @@ Result<napi_value> rows_to_js(napi_env env, const std::vector<std::uint32_t>& ro
 }
 
 Result<napi_value> find_all(napi_env env, const Args<1>& args) {
-  ZPD_TRY(ParentLink link, ParentLink::take(env, args.at[0], kElementJsonFileClass));
-  const PackedReferences packed = references::element_json_file_reference::find_all_references(
-      link.native<Linked<files::element_json_file::ElementJsonFile>>().value);
+  using files::element_json_file::ElementJsonFile;
+  // Taken to check the argument; the references hold the file's object itself.
+  ZPD_TRY(LinkTo<ElementJsonFile> link, LinkTo<ElementJsonFile>::take(env, args.at[0]));
+  const PackedReferences packed =
+      references::element_json_file_reference::find_all_references(link.value());
   ZPD_TRY(napi_value maker, maker_of(env, kElementJsonFileReferenceClass));
   napi_value argv[3] = {args.at[0], nullptr, nullptr};
   napi_status made =
-      packed.wide ? napi_create_string_utf16(env, packed.utf16.data(), packed.utf16.size(), &argv[1])
-                  : napi_create_string_latin1(env, packed.latin1.data(), packed.latin1.size(),
-                                              &argv[1]);
+      packed.wide
+          ? napi_create_string_utf16(env, packed.utf16.data(), packed.utf16.size(), &argv[1])
+          : napi_create_string_latin1(env, packed.latin1.data(), packed.latin1.size(), &argv[1]);
   if (made != napi_ok) {
     return Error(made, "Failed to convert native owned string (std::string) to napi value");
   }
@@ -117,7 +118,7 @@ Result<napi_value> find_all(napi_env env, const Args<1>& args) {
 }
 
 constexpr MethodDef kRows[] = {
-    {"findAll", &static_method<1, find_all>, true},
+    static_row<1, find_all>("findAll"),
     scripted("getElementJsonFile"),
     scripted("getElementType"),
     scripted("getFullElementType"),
