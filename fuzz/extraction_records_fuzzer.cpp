@@ -1,14 +1,17 @@
 // Element reference extraction on arbitrary valid UTF-8: the scanner, when it accepts, agrees
 // with the tree-sitter walk and accepts only error-free trees; every record's offsets lie in
-// the text, in document order, and its texts are the characters at its offsets.
+// the text, in document order, and its texts are the characters at its offsets; the packed form
+// the binding hands to JavaScript reads back the same texts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "references/element_json_file_reference/extraction.h"
+#include "references/element_json_file_reference/extraction_packed.h"
 #include "references/element_json_file_reference/scanner.h"
 #include "references/element_json_file_reference/syntax_parser.h"
 #include "utils/unicode/utf8.h"
@@ -47,6 +50,58 @@ void check_record(const ext::ElementRecord& r, std::string_view text,
   require(type.empty() || type.front() == '"', "element type empty or quoted");
 }
 
+// Valid UTF-8 as UTF-16 code units, decoded on its own here to check the packer's decoding.
+std::u16string utf16(std::string_view text) {
+  std::u16string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    std::uint32_t cp = n == 1 ? b : b & (0xFFu >> (n + 1));
+    for (std::size_t k = 1; k < n && i + k < text.size(); ++k) {
+      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    if (cp >= 0x10000) {
+      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+    i += n;
+  }
+  return out;
+}
+
+void check_packed(std::string_view text, const std::vector<ext::ElementRecord>& records) {
+  using P = ext::PackedReferences;
+  const P packed = ext::pack_references(text, records);
+  require(packed.count() == records.size(), "one packed row per record");
+  std::u16string units;
+  if (packed.wide) {
+    units = packed.utf16;
+  } else {
+    for (const char c : packed.latin1) units.push_back(static_cast<unsigned char>(c));
+  }
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    const std::uint32_t* row = &packed.rows[r * P::kColumns];
+    const std::uint32_t value_to = r + 1 < records.size()
+                                       ? packed.rows[(r + 1) * P::kColumns + P::kNameAt]
+                                       : static_cast<std::uint32_t>(units.size());
+    const auto piece = [&units](std::uint32_t from, std::uint32_t to) {
+      return from <= to && to <= units.size() ? units.substr(from, to - from) : std::u16string();
+    };
+    require(piece(row[P::kTypeAt], row[P::kTypeTo]) ==
+                utf16(ext::text_of(text, records[r].element_type)),
+            "packed type reads back");
+    require(piece(row[P::kNameAt], row[P::kValueAt]) == utf16(ext::text_of(text, records[r].name)),
+            "packed name reads back");
+    require(piece(row[P::kValueAt], value_to) == utf16(ext::text_of(text, records[r].value)),
+            "packed value reads back");
+    require(
+        row[P::kNameStart] == records[r].name_start && row[P::kValueEnd] == records[r].value_end,
+        "packed offsets are the record's");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -77,5 +132,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(first >= previous_end, "records in document order, not overlapping");
     previous_end = last;
   }
+  check_packed(text, reference);
   return 0;
 }
