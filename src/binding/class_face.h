@@ -22,19 +22,25 @@ struct MethodDef {
 /// An instance method written in the class's script.
 constexpr MethodDef scripted(const char* name) { return {name, nullptr, false}; }
 
+/// A static method written in the class's script.
+constexpr MethodDef scripted_static(const char* name) { return {name, nullptr, true}; }
+
 /// A class as JavaScript sees it: its info and its methods in ascending byte order of name.
 ///
 /// A class whose objects JavaScript makes has a script: a function expression that is called
-/// once per thread at registration with the class's prototype and a function that throws the
-/// class's foreign-`this` error, and returns [maker, methods]. The maker makes the objects;
-/// `methods` holds the scripted instance methods under their names; anything after them is the
-/// class's own business, handed to `installed`.
+/// once per thread at registration with the class's prototype, a function that throws the
+/// class's foreign-`this` error and an object holding the class's native helpers (`natives`,
+/// by name), and returns [maker, methods, statics, ...]. The maker makes the objects; `methods`
+/// and `statics` hold the scripted instance and static methods under their names; anything after
+/// them is the class's own business, handed to `installed`.
 struct ClassDef {
   const ClassInfo* info;
   const MethodDef* methods;
   std::size_t count;
   const char* script = nullptr;
   Result<Unit> (*installed)(napi_env env, napi_value script_result) = nullptr;
+  const MethodDef* natives = nullptr;
+  std::size_t native_count = 0;
 };
 
 /// True when the rows are in ascending byte order of their names (checked at compile time).

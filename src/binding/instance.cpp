@@ -32,7 +32,6 @@ void finalize_state(napi_env env, void* data, void* /*hint*/) {
   for (napi_ref maker : state->makers) {
     if (maker != nullptr) napi_delete_reference(env, maker);
   }
-  if (state->uri_reader != nullptr) napi_delete_reference(env, state->uri_reader);
   // Objects still wrapped at this point are never finalized: forget their entries.
   state->wrapped.for_each([](const void*, WrappedEntry& entry) {
     if (entry.record != nullptr) {

@@ -62,8 +62,7 @@ struct ThreadState {
   napi_ref helpers[kHelperCount] = {};
   /// Per class whose objects JavaScript makes: the function that makes them.
   napi_ref makers[kClassCount] = {};
-  /// The Uri script's reader of Uri objects, and the numbers it shares with the native side.
-  napi_ref uri_reader = nullptr;
+  /// The numbers the Uri script shares with the native side (kept alive by the script).
   std::int32_t* uri_numbers = nullptr;
   PointerTable<WrappedEntry> wrapped;
 };

@@ -62,24 +62,42 @@ napi_value foreign_this(napi_env env, napi_callback_info info) {
   return nullptr;
 }
 
-// Runs the class's script with its prototype; keeps the maker and returns the methods object.
-Result<napi_value> run_script(napi_env env, const ClassDef& def, napi_value prototype) {
+// The script's results: the methods and statics objects.
+struct Scripted {
+  napi_value methods;
+  napi_value statics;
+};
+
+// Runs the class's script with its prototype; keeps the maker.
+Result<Scripted> run_script(napi_env env, const ClassDef& def, napi_value prototype) {
   ZPD_TRY(napi_value factory, compile_function(env, def.script));
-  napi_value args[2] = {prototype, nullptr};
+  napi_value args[3] = {prototype, nullptr, nullptr};
   ZPD_CHECK(napi_create_function(env, "fail", NAPI_AUTO_LENGTH, foreign_this,
                                  const_cast<ClassInfo*>(def.info), &args[1]),
             "Failed to create a helper function");
-  ZPD_TRY(napi_value pair, call_helper(env, factory, 2, args));
-  napi_value maker, methods;
+  ZPD_CHECK(napi_create_object(env, &args[2]), "Failed to create a helper function");
+  std::vector<napi_property_descriptor> natives(def.native_count);
+  for (std::size_t i = 0; i < def.native_count; ++i) {
+    natives[i] = napi_property_descriptor{def.natives[i].name, nullptr, def.natives[i].callback,
+                                          nullptr, nullptr, nullptr, napi_default, nullptr};
+  }
+  if (!natives.empty()) {
+    ZPD_CHECK(napi_define_properties(env, args[2], natives.size(), natives.data()),
+              "Failed to create a helper function");
+  }
+  ZPD_TRY(napi_value pair, call_helper(env, factory, 3, args));
+  napi_value maker;
+  Scripted scripted{};
   ZPD_CHECK(napi_get_element(env, pair, 0, &maker), "Failed to create a helper function");
-  ZPD_CHECK(napi_get_element(env, pair, 1, &methods), "Failed to create a helper function");
+  ZPD_CHECK(napi_get_element(env, pair, 1, &scripted.methods), "Failed to create a helper function");
+  ZPD_CHECK(napi_get_element(env, pair, 2, &scripted.statics), "Failed to create a helper function");
   ThreadState* state = thread_state(env);
   napi_ref& slot = state->makers[static_cast<std::size_t>(def.info->id)];
   if (slot != nullptr) napi_delete_reference(env, slot);
   slot = nullptr;
   ZPD_CHECK(napi_create_reference(env, maker, 1, &slot), "Failed to create a helper function");
   if (def.installed != nullptr) ZPD_DO(def.installed(env, pair));
-  return methods;
+  return scripted;
 }
 
 // The class's constructor, its prototype holding every instance method.
@@ -88,6 +106,7 @@ Result<napi_value> define(napi_env env, const ClassDef& def) {
   // Static methods go through napi_define_class; instance methods are defined on the prototype
   // directly, so that a call with a foreign `this` reaches the method and gets its own message.
   std::vector<napi_property_descriptor> statics, instances;
+  bool scripted_statics = false;
   for (std::size_t i = 0; i < def.count; ++i) {
     const MethodDef& row = def.methods[i];
     napi_property_descriptor descriptor{};
@@ -95,20 +114,31 @@ Result<napi_value> define(napi_env env, const ClassDef& def) {
     descriptor.method = row.callback;
     descriptor.attributes = row.is_static ? napi_static : napi_default_jsproperty;
     (row.is_static ? statics : instances).push_back(descriptor);
+    scripted_statics = scripted_statics || (row.is_static && row.callback == nullptr);
   }
+  // With scripted statics, every static is defined after the script ran, still in table order;
+  // napi_static on a plain definition means neither writable, enumerable nor configurable, as
+  // napi_define_class makes statics.
   napi_value ctor, prototype;
   ZPD_CHECK(napi_define_class(env, cls.js_name, NAPI_AUTO_LENGTH, default_constructor, nullptr,
-                              statics.size(), statics.data(), &ctor),
+                              scripted_statics ? 0 : statics.size(), statics.data(), &ctor),
             "Failed to define the class");
   ZPD_CHECK(napi_get_named_property(env, ctor, "prototype", &prototype),
             "Failed to get the prototype");
   if (def.script != nullptr) {
-    ZPD_TRY(napi_value methods, run_script(env, def, prototype));
-    for (napi_property_descriptor& descriptor : instances) {
-      if (descriptor.method != nullptr) continue;
-      ZPD_CHECK(napi_get_named_property(env, methods, descriptor.utf8name, &descriptor.value),
-                "Failed to get a scripted method");
+    ZPD_TRY(Scripted scripted, run_script(env, def, prototype));
+    for (auto* list : {&instances, &statics}) {
+      for (napi_property_descriptor& descriptor : *list) {
+        if (descriptor.method != nullptr) continue;
+        const napi_value from = list == &instances ? scripted.methods : scripted.statics;
+        ZPD_CHECK(napi_get_named_property(env, from, descriptor.utf8name, &descriptor.value),
+                  "Failed to get a scripted method");
+      }
     }
+  }
+  if (scripted_statics) {
+    ZPD_CHECK(napi_define_properties(env, ctor, statics.size(), statics.data()),
+              "Failed to define the methods");
   }
   if (!instances.empty()) {
     ZPD_CHECK(napi_define_properties(env, prototype, instances.size(), instances.data()),

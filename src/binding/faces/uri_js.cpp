@@ -1,9 +1,10 @@
 // The JavaScript face of Uri. Uri objects are made often (every getUri, every parse), so they
 // are plain JavaScript objects made by the class's script: each holds its serialization, its
 // file-system path and its component positions, and the accessors slice the serialization
-// without entering native code. The native side hands positions over through one Int32Array
-// the script shares with it, and rebuilds the native value from them when a static method or
-// isEqual needs it.
+// without entering native code. The static methods are written in the script too, so that
+// Uri.parse is one call from JavaScript into native code and back, never from native code into
+// JavaScript. Positions cross through one Int32Array the script shares with the native side,
+// which rebuilds the native value from them when dirname or isEqual needs it.
 #include "binding/faces/uri_js.h"
 
 #include "binding/convert.h"
@@ -16,7 +17,8 @@ using utils::uri::HostKind;
 using utils::uri::Uri;
 using utils::uri::Url;
 
-// The numbers of one Uri, in the shared Int32Array; absent positions and ports are -1.
+// The numbers of one Uri, in the Int32Array shared with the script; absent positions and ports
+// are -1.
 enum Slot : std::uint8_t {
   kSchemeEnd,
   kUsernameStart,
@@ -30,16 +32,23 @@ enum Slot : std::uint8_t {
   kPathEnd,
   kQueryStart,
   kFragmentStart,
-  kShape,  // host kind, plus 16 when the path is opaque
-  kSlots,
+  kShape,       // host kind, plus 16 when the path is opaque
+  kHrefUnits,   // where the serialization ends in the text handed to the script
+  kOther = 16,  // the second Uri's numbers, for isEqual
 };
 
-constexpr char kScript[] = R"js((function (prototype, fail) {
+constexpr char kScript[] = R"js((function (prototype, fail, natives) {
   'use strict';
+  const failArgument = natives.failArgument, parseText = natives.parse, fileText = natives.file;
+  const dirnameText = natives.dirname, equal = natives.equal;
   const create = Object.create;
   const uncurry = Function.prototype.bind.bind(Function.prototype.call);
   const slice = uncurry(String.prototype.slice);
-  const numbers = new Int32Array(13);
+  const lastIndexOf = uncurry(String.prototype.lastIndexOf);
+  const codeAt = uncurry(String.prototype.charCodeAt);
+  // Two Uris' numbers (at 0 and at 16); slot 13 is where the serialization ends in the text the
+  // native side hands over (serialization, then file-system path).
+  const numbers = new Int32Array(32);
   // The base hands back the object it is given, so the derived class's private fields land on
   // an object made with the class's own prototype.
   class Stamp {
@@ -47,34 +56,56 @@ constexpr char kScript[] = R"js((function (prototype, fail) {
       return object;
     }
   }
-  let is, read;
+  let is, put;
   class Uri extends Stamp {
     #h; #f; #se; #us; #ue; #ps; #pe; #hs; #he; #port; #pa; #pz; #q; #fr; #shape;
-    constructor(href, fsPath) {
+    constructor(text) {
       super(create(prototype));
-      const n = numbers;
-      this.#h = href;
-      this.#f = fsPath;
+      const n = numbers, cut = n[13];
+      if (cut === text.length) {
+        this.#h = text;
+        this.#f = '';
+      } else {
+        this.#h = slice(text, 0, cut);
+        this.#f = slice(text, cut);
+      }
       this.#se = n[0]; this.#us = n[1]; this.#ue = n[2]; this.#ps = n[3]; this.#pe = n[4];
       this.#hs = n[5]; this.#he = n[6]; this.#port = n[7]; this.#pa = n[8]; this.#pz = n[9];
       this.#q = n[10]; this.#fr = n[11]; this.#shape = n[12];
     }
     static {
       is = (value) => typeof value === 'object' && value !== null && #h in value;
-      // The serialization of a Uri object, its numbers left in `numbers`; undefined for any
-      // other value.
-      read = (value) => {
-        if (!is(value)) return undefined;
+      // Leaves the numbers of a Uri object at `at`; returns its serialization.
+      put = (uri, at) => {
         const n = numbers;
-        n[0] = value.#se; n[1] = value.#us; n[2] = value.#ue; n[3] = value.#ps; n[4] = value.#pe;
-        n[5] = value.#hs; n[6] = value.#he; n[7] = value.#port; n[8] = value.#pa; n[9] = value.#pz;
-        n[10] = value.#q; n[11] = value.#fr; n[12] = value.#shape;
-        return value.#h;
+        n[at] = uri.#se; n[at + 1] = uri.#us; n[at + 2] = uri.#ue; n[at + 3] = uri.#ps;
+        n[at + 4] = uri.#pe; n[at + 5] = uri.#hs; n[at + 6] = uri.#he; n[at + 7] = uri.#port;
+        n[at + 8] = uri.#pa; n[at + 9] = uri.#pz; n[at + 10] = uri.#q; n[at + 11] = uri.#fr;
+        n[at + 12] = uri.#shape;
+        return uri.#h;
       };
     }
+    static basename(uri) {
+      if (!is(uri)) failArgument();
+      const h = uri.#h, from = uri.#pa, to = uri.#pz;
+      if (from === to || codeAt(h, from) !== 47) return '';
+      return slice(h, lastIndexOf(h, '/', to - 1) + 1, to);
+    }
+    static dirname(uri) {
+      if (!is(uri)) failArgument();
+      return new Uri(dirnameText(put(uri, 0)));
+    }
+    static file(path) { return new Uri(fileText(path)); }
+    static parse(value) { return new Uri(parseText(value)); }
     fragment() { if (!is(this)) fail(); const f = this.#fr; return f < 0 ? '' : slice(this.#h, f + 1); }
     fsPath() { if (!is(this)) fail(); return this.#f; }
     host() { if (!is(this)) fail(); return slice(this.#h, this.#hs, this.#he); }
+    isEqual(other) {
+      if (!is(this)) fail();
+      if (!is(other)) failArgument();
+      put(other, 16);
+      return equal(put(this, 0), other.#h);
+    }
     password() { if (!is(this)) fail(); return slice(this.#h, this.#ps, this.#pe); }
     path() { if (!is(this)) fail(); return slice(this.#h, this.#pa, this.#pz); }
     port() { if (!is(this)) fail(); const p = this.#port; return p < 0 ? 0 : p; }
@@ -89,15 +120,13 @@ constexpr char kScript[] = R"js((function (prototype, fail) {
     toString() { if (!is(this)) fail(); return this.#h; }
     username() { if (!is(this)) fail(); return slice(this.#h, this.#us, this.#ue); }
   }
-  const make = (href, fsPath) => new Uri(href, fsPath);
-  return [make, Uri.prototype, read, numbers];
+  const make = (text) => new Uri(text);
+  return [make, Uri.prototype, Uri, numbers];
 }))js";
 
-// Keeps the reader and the shared numbers of this thread's script.
+// Keeps the numbers the script shares with the native side.
 Result<Unit> installed(napi_env env, napi_value script_result) {
-  ThreadState* state = thread_state(env);
-  napi_value reader, numbers;
-  ZPD_CHECK(napi_get_element(env, script_result, 2, &reader), "Failed to create a helper function");
+  napi_value numbers;
   ZPD_CHECK(napi_get_element(env, script_result, 3, &numbers),
             "Failed to create a helper function");
   napi_typedarray_type type;
@@ -105,16 +134,20 @@ Result<Unit> installed(napi_env env, napi_value script_result) {
   void* data = nullptr;
   ZPD_CHECK(napi_get_typedarray_info(env, numbers, &type, &length, &data, nullptr, nullptr),
             "Failed to create a helper function");
-  if (type != napi_int32_array || length != kSlots) {
+  if (type != napi_int32_array || length != 2 * kOther) {
     return Error(Status::GenericFailure, "Failed to create a helper function");
   }
-  if (state->uri_reader != nullptr) napi_delete_reference(env, state->uri_reader);
-  state->uri_reader = nullptr;
-  // The reader's closure keeps the array, and with it `data`, alive.
-  ZPD_CHECK(napi_create_reference(env, reader, 1, &state->uri_reader),
-            "Failed to create a helper function");
-  state->uri_numbers = static_cast<std::int32_t*>(data);
+  // The script's closures keep the array, and with it `data`, alive.
+  thread_state(env)->uri_numbers = static_cast<std::int32_t*>(data);
   return Unit{};
+}
+
+Result<std::int32_t*> numbers(napi_env env) {
+  ThreadState* state = thread_state(env);
+  if (state == nullptr || state->uri_numbers == nullptr) {
+    return Error(Status::GenericFailure, "Failed to get a helper function");
+  }
+  return state->uri_numbers;
 }
 
 std::int32_t optional_position(const std::optional<std::uint32_t>& position) {
@@ -126,77 +159,36 @@ std::optional<std::uint32_t> position_or_none(std::int32_t value) {
   return static_cast<std::uint32_t>(value);
 }
 
-bool is_ascii(std::string_view text) {
+// UTF-16 code units of valid UTF-8 (a serialization is ASCII, so this is its length).
+std::int32_t utf16_units(std::string_view text) {
+  std::int32_t units = 0;
   for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
+    const auto b = static_cast<unsigned char>(c);
+    units += (b & 0xC0) != 0x80;
+    units += b >= 0xF0;
   }
-  return true;
+  return units;
 }
 
-// A Uri object's native value, or nullopt when `value` is not a Uri object of this thread.
-Result<std::optional<Uri>> uri_from_js(napi_env env, napi_value value) {
-  ThreadState* state = thread_state(env);
-  if (state == nullptr || state->uri_reader == nullptr || state->uri_numbers == nullptr) {
-    return Error(Status::GenericFailure, "Failed to get a helper function");
-  }
-  napi_value reader, href;
-  ZPD_CHECK(napi_get_reference_value(env, state->uri_reader, &reader),
-            "Failed to get a helper function");
-  ZPD_TRY(href, call_helper(env, reader, 1, &value));
-  napi_valuetype type;
-  ZPD_CHECK(napi_typeof(env, href, &type), "Failed to get type of napi value");
-  if (type != napi_string) return std::optional<Uri>();
-  Url url;
-  ZPD_TRY(url.href, string_from_js(env, href));
-  const std::int32_t* n = state->uri_numbers;
-  const auto at = [n](Slot slot) { return static_cast<std::uint32_t>(n[slot]); };
-  url.scheme_end = at(kSchemeEnd);
-  url.username_start = at(kUsernameStart);
-  url.username_end = at(kUsernameEnd);
-  url.password_start = at(kPasswordStart);
-  url.password_end = at(kPasswordEnd);
-  url.host_start = at(kHostStart);
-  url.host_end = at(kHostEnd);
-  if (n[kPort] >= 0) url.port = static_cast<std::uint16_t>(n[kPort]);
-  url.path_start = at(kPathStart);
-  url.path_end = at(kPathEnd);
-  url.query_start = position_or_none(n[kQueryStart]);
-  url.fragment_start = position_or_none(n[kFragmentStart]);
-  url.host_kind = static_cast<HostKind>(n[kShape] & 15);
-  url.opaque_path = (n[kShape] & 16) != 0;
-  return std::optional<Uri>(Uri::from_url(std::move(url)));
-}
-
-Error not_a_uri() {
-  return Error(Status::InvalidArg, "Failed to recover `Uri` type from napi value");
-}
-
-Result<Uri> uri_argument(napi_env env, napi_value value) {
-  ZPD_TRY(std::optional<Uri> uri, uri_from_js(env, value));
-  if (!uri) return not_a_uri();
-  return std::move(*uri);
-}
-
-}  // namespace
-
-const ClassInfo kUriClass{ClassId::Uri, "Uri", "zelvo_project_detector::utils::uri::Uri", false,
-                          nullptr};
-
-Result<napi_value> uri_to_js(napi_env env, Uri uri) {
-  ZPD_TRY(napi_value maker, maker_of(env, kUriClass));
-  std::int32_t* n = thread_state(env)->uri_numbers;
-  if (n == nullptr) return Error(Status::GenericFailure, "Failed to get a helper function");
+// The text the script makes a Uri object from: serialization then file-system path, with the
+// numbers written at 0.
+Result<napi_value> uri_text(napi_env env, const Uri& uri) {
+  ZPD_TRY(std::int32_t * n, numbers(env));
   const Url& url = uri.url();
-  napi_value argv[2];
-  const napi_status made =
-      is_ascii(url.href)
-          ? napi_create_string_latin1(env, url.href.data(), url.href.size(), &argv[0])
-          : napi_create_string_utf8(env, url.href.data(), url.href.size(), &argv[0]);
+  const std::string& fs_path = uri.fs_path();
+  napi_value text;
+  napi_status made;
+  if (fs_path.empty()) {
+    made = napi_create_string_utf8(env, url.href.data(), url.href.size(), &text);
+  } else {
+    std::string joined;
+    joined.reserve(url.href.size() + fs_path.size());
+    joined.append(url.href).append(fs_path);
+    made = napi_create_string_utf8(env, joined.data(), joined.size(), &text);
+  }
   if (made != napi_ok) {
     return Error(made, "Failed to convert native owned string (std::string) to napi value");
   }
-  ZPD_TRY(argv[1], string_to_js(env, uri.fs_path()));
-  // Written last: nothing else runs between here and the maker reading them.
   n[kSchemeEnd] = static_cast<std::int32_t>(url.scheme_end);
   n[kUsernameStart] = static_cast<std::int32_t>(url.username_start);
   n[kUsernameEnd] = static_cast<std::int32_t>(url.username_end);
@@ -210,7 +202,44 @@ Result<napi_value> uri_to_js(napi_env env, Uri uri) {
   n[kQueryStart] = optional_position(url.query_start);
   n[kFragmentStart] = optional_position(url.fragment_start);
   n[kShape] = static_cast<std::int32_t>(url.host_kind) | (url.opaque_path ? 16 : 0);
-  return call_helper(env, maker, 2, argv);
+  n[kHrefUnits] = utf16_units(url.href);
+  return text;
+}
+
+// The native value of the Uri object whose serialization is `href` and whose numbers the script
+// left at `at`.
+Result<Uri> uri_at(napi_env env, napi_value href, std::size_t at) {
+  ZPD_TRY(std::int32_t * all, numbers(env));
+  const std::int32_t* n = all + at;
+  Url url;
+  ZPD_TRY(url.href, string_from_js(env, href));
+  const auto pos = [n](Slot slot) { return static_cast<std::uint32_t>(n[slot]); };
+  url.scheme_end = pos(kSchemeEnd);
+  url.username_start = pos(kUsernameStart);
+  url.username_end = pos(kUsernameEnd);
+  url.password_start = pos(kPasswordStart);
+  url.password_end = pos(kPasswordEnd);
+  url.host_start = pos(kHostStart);
+  url.host_end = pos(kHostEnd);
+  if (n[kPort] >= 0) url.port = static_cast<std::uint16_t>(n[kPort]);
+  url.path_start = pos(kPathStart);
+  url.path_end = pos(kPathEnd);
+  url.query_start = position_or_none(n[kQueryStart]);
+  url.fragment_start = position_or_none(n[kFragmentStart]);
+  url.host_kind = static_cast<HostKind>(n[kShape] & 15);
+  url.opaque_path = (n[kShape] & 16) != 0;
+  return Uri::from_url(std::move(url));
+}
+
+}  // namespace
+
+const ClassInfo kUriClass{ClassId::Uri, "Uri", "zelvo_project_detector::utils::uri::Uri", false,
+                          nullptr};
+
+Result<napi_value> uri_to_js(napi_env env, Uri uri) {
+  ZPD_TRY(napi_value maker, maker_of(env, kUriClass));
+  ZPD_TRY(napi_value text, uri_text(env, uri));
+  return call_helper(env, maker, 1, &text);
 }
 
 Result<napi_value> uris_to_js(napi_env env, std::vector<Uri> uris) {
@@ -223,49 +252,51 @@ Result<napi_value> uris_to_js(napi_env env, std::vector<Uri> uris) {
 
 namespace {
 
+// The native helpers of the script: each hands back the text of a new Uri object, its numbers
+// left at 0.
 Result<napi_value> parse(napi_env env, const Args<1>& args) {
   ZPD_TRY(std::string text, string_from_js(env, args.at[0]));
-  return uri_to_js(env, Uri::parse(text));
+  return uri_text(env, Uri::parse(text));
 }
 
 Result<napi_value> file(napi_env env, const Args<1>& args) {
   ZPD_TRY(std::string path, string_from_js(env, args.at[0]));
-  return uri_to_js(env, Uri::from_file_path(path));
-}
-
-Result<napi_value> basename(napi_env env, const Args<1>& args) {
-  ZPD_TRY(Uri uri, uri_argument(env, args.at[0]));
-  return string_to_js(env, uri.basename());
+  return uri_text(env, Uri::from_file_path(path));
 }
 
 Result<napi_value> dirname(napi_env env, const Args<1>& args) {
-  ZPD_TRY(Uri uri, uri_argument(env, args.at[0]));
-  return uri_to_js(env, uri.dirname());
+  ZPD_TRY(Uri uri, uri_at(env, args.at[0], 0));
+  return uri_text(env, uri.dirname());
 }
 
-napi_value is_equal(napi_env env, napi_callback_info info) {
-  auto args = read_args<1>(env, info);
-  if (!args.ok()) return finish(env, args.error());
-  Result<std::optional<Uri>> self = uri_from_js(env, args.value().self);
-  if (!self.ok()) return finish(env, self.error());
-  if (!self.value()) {
-    throw_foreign_this(env, kUriClass);
-    return nullptr;
-  }
-  Result<Uri> other = uri_argument(env, args.value().at[0]);
-  if (!other.ok()) return finish(env, other.error());
-  return finish(env, bool_to_js(env, self.value()->is_equal(other.value())));
+// Whether the Uri objects with serializations (this, other) and numbers at 0 and at 16 are equal.
+Result<napi_value> equal(napi_env env, const Args<2>& args) {
+  ZPD_TRY(Uri uri, uri_at(env, args.at[0], 0));
+  ZPD_TRY(Uri other, uri_at(env, args.at[1], kOther));
+  return bool_to_js(env, uri.is_equal(other));
 }
+
+Result<napi_value> fail_argument(napi_env, const Args<0>&) {
+  return Error(Status::InvalidArg, "Failed to recover `Uri` type from napi value");
+}
+
+constexpr MethodDef kNatives[] = {
+    {"dirname", &static_method<1, dirname>, true},
+    {"equal", &static_method<2, equal>, true},
+    {"failArgument", &static_method<0, fail_argument>, true},
+    {"file", &static_method<1, file>, true},
+    {"parse", &static_method<1, parse>, true},
+};
 
 constexpr MethodDef kUriRows[] = {
-    {"basename", &static_method<1, basename>, true},
-    {"dirname", &static_method<1, dirname>, true},
-    {"file", &static_method<1, file>, true},
+    scripted_static("basename"),
+    scripted_static("dirname"),
+    scripted_static("file"),
     scripted("fragment"),
     scripted("fsPath"),
     scripted("host"),
-    {"isEqual", &is_equal, false},
-    {"parse", &static_method<1, parse>, true},
+    scripted("isEqual"),
+    scripted_static("parse"),
     scripted("password"),
     scripted("path"),
     scripted("port"),
@@ -277,6 +308,7 @@ constexpr MethodDef kUriRows[] = {
 
 }  // namespace
 
-ZPD_SCRIPTED_CLASS_FACE(kUriFace, kUriClass, kUriRows, kScript, &installed);
+ZPD_SCRIPTED_CLASS_FACE(kUriFace, kUriClass, kUriRows, kScript, &installed, kNatives,
+                        std::size(kNatives));
 
 }  // namespace zelvo_project_detector::binding

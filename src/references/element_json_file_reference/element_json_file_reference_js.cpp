@@ -84,7 +84,7 @@ constexpr char kScript[] = R"js((function (prototype, fail) {
     for (let i = 0, n = 0; i < rows.length; i += COLUMNS) list[n++] = new Reference(table, i);
     return setPrototypeOf(list, ArrayPrototype);
   };
-  return [make, Reference.prototype];
+  return [make, Reference.prototype, null];
 }))js";
 
 Result<napi_value> rows_to_js(napi_env env, const std::vector<std::uint32_t>& rows) {
