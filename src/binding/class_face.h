@@ -3,6 +3,7 @@
 #include <node_api.h>
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "binding/error.h"
@@ -101,6 +102,9 @@ void register_class(napi_env env, napi_value exports, const ClassDef& def);
 
 /// This thread's maker of `cls`, installed by its script at registration.
 Result<napi_value> maker_of(napi_env env, const ClassInfo& cls);
+
+/// Throws a failure of registration; after the first one of a registration, does nothing.
+void report_registration_failure(napi_env env, Status status, const std::string& reason);
 
 /// Throws the foreign-`this` error of `cls` (the error of `unwrap_this`).
 void throw_foreign_this(napi_env env, const ClassInfo& cls);

@@ -12,6 +12,7 @@ constexpr char kSharedSource[] = R"js((function () {
   'use strict';
   const setPrototypeOf = Object.setPrototypeOf;
   const ArrayPrototype = Array.prototype;
+  if (typeof setPrototypeOf !== 'function') throw new TypeError('a built-in is missing');
   const begin = () => setPrototypeOf([], null);
   const append = (array, ...items) => {
     let at = array.length;

@@ -58,6 +58,8 @@ struct WrappedEntry {
 struct ThreadState {
   napi_ref constructors[kClassCount] = {};
   bool factory = false;
+  /// Set once a registration of this thread has thrown its first failure.
+  bool registration_failed = false;
   /// The shared JavaScript helpers, indexed by Helper.
   napi_ref helpers[kHelperCount] = {};
   /// Per class whose objects JavaScript makes: the function that makes them.

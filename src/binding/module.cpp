@@ -47,6 +47,21 @@ void register_qualifier_type(napi_env env, napi_value exports) {
 
 }  // namespace
 
+void report_registration_failure(napi_env env, Status status, const std::string& reason) {
+  // A script that threw left its exception pending: the failure is reported as a registration
+  // failure instead, and only the first one of a registration is.
+  ThreadState* state = thread_state(env);
+  if (state->registration_failed) return;
+  state->registration_failed = true;
+  bool pending = false;
+  if (napi_is_exception_pending(env, &pending) == napi_ok && pending) {
+    napi_value ignored;
+    napi_get_and_clear_last_exception(env, &ignored);
+  }
+  if (status == Status::PendingException) status = Status::GenericFailure;
+  throw_error(env, Error(status, reason));
+}
+
 void throw_foreign_this(napi_env env, const ClassInfo& cls) {
   throw_error(env, Error(Status::InvalidArg, std::string("Failed to unwrap exclusive reference of `") +
                                                  cls.js_name + "` type from napi value"));
@@ -167,7 +182,7 @@ void register_class(napi_env env, napi_value exports, const ClassDef& def) {
   const std::string failed = std::string("Failed to register class `") + cls.js_name + "`";
   Result<napi_value> defined = define(env, def);
   if (!defined.ok()) {
-    throw_error(env, Error(defined.error().status, failed));
+    report_registration_failure(env, defined.error().status, failed);
     return;
   }
   napi_ref ref = nullptr;
@@ -194,9 +209,11 @@ extern "C" __attribute__((visibility("default"))) napi_value napi_register_modul
     napi_throw_error(env, nullptr, "Failed to set up the module's thread state");
     return exports;
   }
+  thread_state(env)->registration_failed = false;
   register_qualifier_type(env, exports);
   if (Result<Unit> installed = install_helpers(env); !installed.ok()) {
-    throw_error(env, Error(installed.error().status, "Failed to install the module's helpers"));
+    report_registration_failure(env, installed.error().status,
+                                "Failed to install the module's helpers");
   }
   static const ClassDef* const kFaces[] = {
       &kElementDirectoryFace,  &kElementJsonFileFace, &kElementJsonFileReferenceFace,

@@ -46,6 +46,11 @@ constexpr char kScript[] = R"js((function (prototype, fail, natives) {
   const slice = uncurry(String.prototype.slice);
   const lastIndexOf = uncurry(String.prototype.lastIndexOf);
   const codeAt = uncurry(String.prototype.charCodeAt);
+  const needed = [create, String.prototype.slice, String.prototype.lastIndexOf,
+    String.prototype.charCodeAt, failArgument, parseText, fileText, dirnameText, equal];
+  for (let i = 0; i < needed.length; i++) {
+    if (typeof needed[i] !== 'function') throw new TypeError('a built-in is missing');
+  }
   // Two Uris' numbers (at 0 and at 16); slot 13 is where the serialization ends in the text the
   // native side hands over (serialization, then file-system path).
   const numbers = new Int32Array(32);

@@ -32,6 +32,10 @@ constexpr char kScript[] = R"js((function (prototype, fail) {
   const uncurry = Function.prototype.bind.bind(Function.prototype.call);
   const slice = uncurry(String.prototype.slice);
   const codeAt = uncurry(String.prototype.charCodeAt);
+  const needed = [create, setPrototypeOf, String.prototype.slice, String.prototype.charCodeAt];
+  for (let i = 0; i < needed.length; i++) {
+    if (typeof needed[i] !== 'function') throw new TypeError('a built-in is missing');
+  }
   const COLUMNS = 8;
   // The base hands back the object it is given, so the derived class's private fields land on
   // an object made with the class's own prototype.
