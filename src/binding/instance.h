@@ -33,7 +33,8 @@ struct ClassInfo {
   ClassId id;
   const char* js_name;
   const char* qualified_name;
-  /// Parents need the Node-API reference of their JS object; leaves (Uri, references) do not.
+  /// Parents need the Node-API reference of their JS object. The leaves (Uri, references) are
+  /// never wrapped: their scripts make them as plain objects, and `destroy` is null.
   bool is_parent;
   void (*destroy)(void* native);
 };
@@ -50,7 +51,7 @@ void release(FinalizeRecord* record);
 /// One wrapped native object of this thread.
 struct WrappedEntry {
   const ClassInfo* cls = nullptr;
-  napi_ref ref = nullptr;  // count 0 unless children hold links; null for leaf classes
+  napi_ref ref = nullptr;  // count 0 unless children hold links
   FinalizeRecord* record = nullptr;
 };
 
