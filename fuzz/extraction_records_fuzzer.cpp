@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../test/cpp/utf16_oracle.h"
 #include "references/element_json_file_reference/extraction.h"
 #include "references/element_json_file_reference/extraction_packed.h"
 #include "references/element_json_file_reference/scanner.h"
@@ -50,26 +51,7 @@ void check_record(const ext::ElementRecord& r, std::string_view text,
   require(type.empty() || type.front() == '"', "element type empty or quoted");
 }
 
-// Valid UTF-8 as UTF-16 code units, decoded on its own here to check the packer's decoding.
-std::u16string utf16(std::string_view text) {
-  std::u16string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    std::uint32_t cp = n == 1 ? b : b & (0xFFu >> (n + 1));
-    for (std::size_t k = 1; k < n && i + k < text.size(); ++k) {
-      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    }
-    if (cp >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-    i += n;
-  }
-  return out;
-}
+using zpd_test::utf16;
 
 void check_packed(std::string_view text, const std::vector<ext::ElementRecord>& records) {
   using P = ext::PackedReferences;

@@ -9,30 +9,14 @@
 #include <vector>
 
 #include "references/element_json_file_reference/syntax_parser.h"
+#include "utf16_oracle.h"
 
 namespace zelvo_project_detector::references::element_json_file_reference {
 namespace {
 
 using P = PackedReferences;
 
-// UTF-16 code units of UTF-8 text, computed the slow way through the code points.
-std::u16string utf16(std::string_view text) {
-  std::u16string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t cp = n == 1 ? b : b & (0x3F >> (n - 1));
-    for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    if (cp >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-    i += n;
-  }
-  return out;
-}
+using zpd_test::utf16;
 
 struct Unpacked {
   std::u16string type, name, value;
