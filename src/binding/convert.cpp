@@ -1,11 +1,11 @@
 #include "binding/convert.h"
 
-#include "binding/helpers.h"
-#include "binding/instance.h"
-
 #include <algorithm>
 #include <charconv>
 #include <vector>
+
+#include "binding/helpers.h"
+#include "binding/instance.h"
 
 namespace zelvo_project_detector::binding {
 namespace {
@@ -39,7 +39,8 @@ Result<std::string> describe(napi_env env, napi_value value) {
       napi_value text;
       ZPD_CHECK(napi_coerce_to_string(env, value, &text), "Failed to coerce napi value to string");
       std::size_t length = 0;
-      ZPD_CHECK(napi_get_value_string_utf8(env, text, nullptr, 0, &length), "Failed to read string");
+      ZPD_CHECK(napi_get_value_string_utf8(env, text, nullptr, 0, &length),
+                "Failed to read string");
       return read_string(env, text, length);
     }
     case napi_object: {
@@ -55,7 +56,8 @@ Result<std::string> describe(napi_env env, napi_value value) {
       ZPD_CHECK(napi_typeof(env, text, &text_type), "Failed to get type of napi value");
       if (text_type != napi_string) return std::string("Object undefined");
       std::size_t length = 0;
-      ZPD_CHECK(napi_get_value_string_utf8(env, text, nullptr, 0, &length), "Failed to read string");
+      ZPD_CHECK(napi_get_value_string_utf8(env, text, nullptr, 0, &length),
+                "Failed to read string");
       ZPD_TRY(std::string body, read_string(env, text, length));
       return "Object " + body;
     }
@@ -68,7 +70,8 @@ Result<std::string> describe(napi_env env, napi_value value) {
       std::string function_name;
       if (name_type == napi_string) {
         std::size_t length = 0;
-        ZPD_CHECK(napi_get_value_string_utf8(env, name, nullptr, 0, &length), "Failed to read string");
+        ZPD_CHECK(napi_get_value_string_utf8(env, name, nullptr, 0, &length),
+                  "Failed to read string");
         ZPD_TRY(function_name, read_string(env, name, length));
       }
       text += function_name.empty() ? "anonymous" : function_name;
@@ -200,6 +203,17 @@ Result<napi_value> array_of(napi_env env, const napi_value* items, std::size_t c
   // elements one call at a time, and meets no setter. Huge lists go in chunks, keeping each
   // argument list small.
   constexpr std::size_t kMaxArguments = 4096;
+  if (count <= 1) {
+    // No call into JavaScript for the commonest lists: the element is defined, never set.
+    ZPD_TRY(napi_value array, new_array(env, 0));
+    if (count == 1) {
+      napi_property_descriptor element{
+          "0", nullptr, nullptr, nullptr, nullptr, items[0], napi_default_jsproperty, nullptr};
+      ZPD_CHECK(napi_define_properties(env, array, 1, &element),
+                "Failed to set element with index `0`");
+    }
+    return array;
+  }
   if (count <= kMaxArguments) {
     ZPD_TRY(napi_value list, helper(env, Helper::List));
     return call_helper(env, list, count, items);
@@ -234,7 +248,8 @@ Result<Unit> set_fields(napi_env env, napi_value object, const Field* fields, st
     ZPD_CHECK(napi_create_string_utf8(env, fields[i].key.data(), fields[i].key.size(), &name),
               "Failed to create property key with `" + std::string(fields[i].key) + "`");
     descriptors[i] = napi_property_descriptor{
-        nullptr, name, nullptr, nullptr, nullptr, fields[i].value, napi_default_jsproperty, nullptr};
+        nullptr, name, nullptr, nullptr, nullptr, fields[i].value, napi_default_jsproperty,
+        nullptr};
   }
   if (napi_status s = napi_define_properties(env, object, count, descriptors.data());
       s != napi_ok) {
