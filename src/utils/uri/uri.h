@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "utils/uri/url.h"
 
@@ -21,6 +22,12 @@ class Uri {
   static Uri from_file_path(std::string_view path);
   /// file:///, which stands in for text that does not parse.
   static Uri fallback();
+  /// The Uri of a URL that a parse or a from-file-path build gave before (its file-system path
+  /// derived again, as every construction derives it).
+  static Uri from_url(Url url) { return Uri(std::move(url)); }
+
+  /// The parsed URL: serialization and component positions.
+  const Url& url() const { return url_; }
 
   std::string_view scheme() const { return url_.scheme(); }
   std::string_view username() const { return url_.username(); }
@@ -33,8 +40,6 @@ class Uri {
   std::string_view fragment() const { return url_.fragment(); }
   /// The whole serialized URL.
   const std::string& href() const { return url_.href; }
-  /// The parsed URL with its component positions.
-  const Url& url() const { return url_; }
 
   /// The file-system path as bytes (not always valid UTF-8); empty when the URL names no local
   /// file, else it begins with "/".
