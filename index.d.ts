@@ -45,6 +45,7 @@ export declare class Uri {
    * The file URI of an absolute path (`/a b` gives `file:///a%20b`); other text is parsed as a URL.
    * A relative path is not resolved and `~` is not expanded: `Uri.file('ws')`, `Uri.file('.')` and
    * `Uri.file('~/ws')` all give `file:///`. Resolve first: `Uri.file(path.resolve('ws'))`.
+   * A URI text over 1 GiB gives `file:///`.
    */
   static file(path: string): Uri;
   /** Parses a URL (WHATWG rules, no base); text that does not parse gives `file:///`. */
@@ -99,7 +100,7 @@ export declare class Project {
   static findAll(projectDetector: ProjectDetector): Project[];
   /** Reads build-profile.json5 again; a missing or unacceptable file keeps the old state. */
   static reload(project: Project): void;
-  /** The text of build-profile.json5 as last accepted, byte for byte. */
+  /** The text of build-profile.json5 as last accepted, byte for byte (a file over 256 MiB is unreadable). */
   getBuildProfileContent(): string;
   /** The Uri of the project's build-profile.json5. */
   getBuildProfileUri(): Uri;
@@ -120,7 +121,7 @@ export declare class Module {
   static findAll(project: Project): Module[];
   /** Reads build-profile.json5 again; the module name stays as it was. */
   static reload(module: Module): void;
-  /** The text of build-profile.json5 as last accepted, byte for byte. */
+  /** The text of build-profile.json5 as last accepted, byte for byte (a file over 256 MiB is unreadable). */
   getBuildProfileContent(): string;
   /** The Uri of the module's build-profile.json5. */
   getBuildProfileUri(): Uri;
@@ -199,7 +200,7 @@ export declare class ElementJsonFile {
   static findAll(elementDirectory: ElementDirectory): ElementJsonFile[];
   /** Reads the file again; an unreadable file leaves the content empty. */
   static reload(elementJsonFile: ElementJsonFile): void;
-  /** The text read at creation or at the last reload ("" when it was not readable UTF-8). */
+  /** The text read at creation or at the last reload ("" when it was not readable UTF-8 or is over 256 MiB). */
   getContent(): string;
   /** The element folder this file belongs to (the very object). */
   getElementDirectory(): ElementDirectory;

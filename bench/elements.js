@@ -8,7 +8,9 @@
 // Peers: (a) jsonc-parser's parseTree, (b) a cursor walk of the tree of the tree-sitter npm
 // binding with tree-sitter-json; plus the bare tree-sitter parse of the same text. Each figure
 // is the median of several rounds; the ratios are what matters (absolute times on a shared
-// machine are noise).
+// machine are noise). Then: extraction followed by reading every getter once against the
+// jsonc-parser walk reading the same values; memory per live reference; and the cost of
+// dropping and collecting 90,000 references against the jsonc peer's record objects.
 
 const fs = require('node:fs');
 const os = require('node:os');
@@ -117,6 +119,39 @@ function recordsWithAddon(file) {
   return { references, check };
 }
 
+// Every getter of every reference, once.
+function everyGetter(file) {
+  let check = 0;
+  for (const r of ElementJsonFileReference.findAll(file)) {
+    check += r.getElementType().length + r.getFullElementType().length + r.getNameText().length +
+      r.getNameFullText().length + r.getValueText().length + r.getValueFullText().length +
+      r.getNameStart() + r.getNameEnd() + r.getValueStart() + r.getValueEnd() +
+      r.toEtsFormat().length + r.toJsonFormat().length + (r.getElementJsonFile() === file ? 1 : 0);
+  }
+  return check;
+}
+
+const stripQuotes = (text) => {
+  let from = 0;
+  let to = text.length;
+  if (from < to && text.charCodeAt(0) === 34) from++;
+  if (from < to && text.charCodeAt(to - 1) === 34) to--;
+  return text.slice(from, to);
+};
+
+// The same values from the jsonc-parser peer's records.
+function everyValueWithJsonc(text, file) {
+  let check = 0;
+  for (const r of recordsWithJsonc(text)) {
+    const type = stripQuotes(r.type);
+    const name = stripQuotes(r.name);
+    check += type.length + r.type.length + name.length + r.name.length + stripQuotes(r.value).length +
+      r.value.length + r.nameStart + r.nameEnd + r.valueStart + r.valueEnd +
+      `app.${type}.${name}`.length + `$${type}:${name}`.length + (file ? 1 : 0);
+  }
+  return check;
+}
+
 function addonRecord(reference) {
   return {
     type: reference.getFullElementType(),
@@ -168,15 +203,18 @@ function sameRecords(label, expected, actual) {
 }
 
 async function main() {
+  const tiny = elementFile(100 << 10, 3);
   const small = elementFile(1 << 20, 1);
   const large = elementFile(10 << 20, 2);
   const broken = brokenFile(small);
-  const { ws, element } = makeWorkspace({ 'small.json': small, 'large.json': large, 'broken.json': broken });
+  const many = manyStrings(90000);
+  const { ws, element } = makeWorkspace({ 'tiny.json': tiny, 'small.json': small, 'large.json': large,
+    'broken.json': broken, 'many.json': many });
   try {
     const directory = elementDirectoryOf(ws);
     const results = {};
-    for (const [label, name, text] of [['1 MB', 'small.json', small], ['10 MB', 'large.json', large],
-      ['broken 1 MB', 'broken.json', broken]]) {
+    for (const [label, name, text] of [['100 KB', 'tiny.json', tiny], ['1 MB', 'small.json', small],
+      ['10 MB', 'large.json', large], ['broken 1 MB', 'broken.json', broken]]) {
       const file = ElementJsonFile.create(directory, path.join(element, name));
       if (!file) throw new Error(`ElementJsonFile.create gave null for ${name}`);
       if (file.getContent() !== text) throw new Error(`${name}: content differs from the file`);
@@ -194,7 +232,12 @@ async function main() {
         jsonc: label === 'broken 1 MB' ? NaN : await time(() => recordsWithJsonc(text), rounds),
         treeSitterWalk: await time(() => recordsWithTreeSitter(text), rounds),
         treeSitterParse: await time(() => parseWithTreeSitter(text), rounds),
+        addonGetters: await time(() => everyGetter(file), rounds),
+        jsoncGetters: label === 'broken 1 MB' ? NaN : await time(() => everyValueWithJsonc(text, file), rounds),
       };
+      if (label !== 'broken 1 MB' && everyGetter(file) !== everyValueWithJsonc(text, file)) {
+        throw new Error(`${label}: the getters and the jsonc-parser values differ`);
+      }
       results[label] = r;
       const mbps = (ms) => (r.bytes / 1e6 / (ms / 1e3)).toFixed(1);
       console.log(`${label}: ${r.bytes} bytes, ${r.records} records`);
@@ -204,6 +247,10 @@ async function main() {
       }
       console.log(`  tree-sitter npm walk peer       ${r.treeSitterWalk.toFixed(2)} ms (${mbps(r.treeSitterWalk)} MB/s)`);
       console.log(`  tree-sitter npm parse only      ${r.treeSitterParse.toFixed(2)} ms (${mbps(r.treeSitterParse)} MB/s)`);
+      console.log(`  add-on findAll + every getter   ${r.addonGetters.toFixed(2)} ms`);
+      if (!Number.isNaN(r.jsoncGetters)) {
+        console.log(`  jsonc-parser + the same values  ${r.jsoncGetters.toFixed(2)} ms`);
+      }
     }
 
     const ratio = (a, b) => (a / b).toFixed(2);
@@ -211,8 +258,9 @@ async function main() {
     const l = results['10 MB'];
     const b = results['broken 1 MB'];
     console.log('\nratios (higher is better for the add-on; targets in brackets)');
-    for (const [label, r] of [['1 MB', s], ['10 MB', l]]) {
-      console.log(`  ${label}: jsonc-parser / add-on ${ratio(r.jsonc, r.addon)} [>= 3], ` +
+    for (const [label, r] of [['100 KB', results['100 KB']], ['1 MB', s], ['10 MB', l]]) {
+      console.log(`  ${label}: jsonc-parser / add-on ${ratio(r.jsonc, r.addon)} [>= 8], ` +
+        `with every getter ${ratio(r.jsoncGetters, r.addonGetters)} [>= 3], ` +
         `tree-sitter walk / add-on ${ratio(r.treeSitterWalk, r.addon)} [>= 8], ` +
         `tree-sitter parse / add-on ${ratio(r.treeSitterParse, r.addon)}`);
     }
@@ -220,9 +268,61 @@ async function main() {
       `(size ratio ${ratio(l.bytes, s.bytes)})`);
     console.log(`  broken 1 MB (tree-sitter path): tree-sitter walk / add-on ${ratio(b.treeSitterWalk, b.addon)}, ` +
       `add-on broken / well-formed ${ratio(b.addon, s.addon)}`);
+
+    await memoryAndDrop(ElementJsonFile.create(directory, path.join(element, 'many.json')), many);
   } finally {
     fs.rmSync(ws, { recursive: true, force: true });
   }
+}
+
+// A file of `count` string entries.
+function manyStrings(count) {
+  const entries = [];
+  for (let i = 0; i < count; i++) entries.push(`    {"name": "s${i}", "value": "Text number ${i}"}`);
+  return `{\n  "string": [\n${entries.join(',\n')}\n  ]\n}\n`;
+}
+
+// Heap plus native memory: the JavaScript heap, buffers outside it, and the process's own
+// allocations (resident size).
+function footprint() {
+  const m = process.memoryUsage();
+  return { heap: m.heapUsed + m.external, rss: m.rss };
+}
+
+// Memory per live reference, and the time to drop and collect them all, against the jsonc peer's
+// records of the same file.
+async function memoryAndDrop(file, text) {
+  const rounds = Math.max(3, ROUNDS);
+  const measure = async (make) => {
+    const heap = [];
+    const rss = [];
+    const drop = [];
+    for (let i = 0; i < rounds; i++) {
+      await settle();
+      await settle();
+      const before = footprint();
+      let held = make();
+      await settle();
+      const after = footprint();
+      heap.push((after.heap - before.heap) / held.length);
+      rss.push((after.rss - before.rss) / held.length);
+      const count = held.length;
+      held = null;
+      const start = process.hrtime.bigint();
+      await settle();
+      drop.push(Number(process.hrtime.bigint() - start) / 1e6 * (90000 / count));
+    }
+    return { heap: median(heap), rss: median(rss), drop: median(drop) };
+  };
+  const addon = await measure(() => ElementJsonFileReference.findAll(file));
+  const jsonc = await measure(() => recordsWithJsonc(text));
+  console.log(`\n90,000 references held, then dropped and collected`);
+  for (const [label, m] of [['add-on references', addon], ['jsonc-parser records', jsonc]]) {
+    console.log(`  ${label.padEnd(22)} heap+external ${m.heap.toFixed(0)} B, resident ${m.rss.toFixed(0)} B ` +
+      `per object; drop and collect ${m.drop.toFixed(2)} ms`);
+  }
+  console.log(`  add-on bytes per live reference ${Math.max(addon.heap, addon.rss).toFixed(0)} [<= 200]`);
+  console.log(`  drop and collect: add-on / jsonc-parser ${(addon.drop / jsonc.drop).toFixed(2)} [<= 1.2]`);
 }
 
 main().catch((error) => {

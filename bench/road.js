@@ -27,7 +27,7 @@ const option = (name, fallback) => {
   return at >= 0 ? Number(args[at + 1]) : fallback;
 };
 const ROUNDS = option('--rounds', 7);
-const TARGET = 2;
+const TARGET = 2.5;
 
 const emptyCounts = () => ({
   projects: 0, modules: 0, products: 0, resources: 0, resourceDirectories: 0,

@@ -6,8 +6,9 @@
 //   node bench/uri.js [--rounds N] [--size N]
 //
 // Each figure is the median over rounds of the time per call; the ratios (ours / peer) are what
-// matters, absolute times on a shared machine are noise. Goals: Uri.parse at most 2x Node's URL,
-// Uri.file below Uri.parse of the same URL.
+// matters, absolute times on a shared machine are noise. Goals: Uri.parse(s).toString() at most
+// 0.8x Node's URL, parse and every accessor at most 1.0x Node's URL and every accessor, Uri.file
+// below Uri.parse of the same URL.
 
 const { Uri } = require('..');
 
@@ -115,6 +116,17 @@ async function paired(a, b) {
 
 const nodeHref = (s) => (URL.canParse(s) ? new URL(s).href : 'file:///');
 const oursHref = (s) => Uri.parse(s).toString();
+// Every accessor once, joined so that each result is used.
+const nodeAll = (s) => {
+  if (!URL.canParse(s)) return 'file:///';
+  const u = new URL(s);
+  return u.protocol + u.username + u.password + u.host + u.port + u.pathname + u.search + u.hash + u.href;
+};
+const oursAll = (s) => {
+  const u = Uri.parse(s);
+  return u.scheme() + u.username() + u.password() + u.host() + u.port() + u.path() + u.query() +
+    u.fragment() + u.toString() + u.fsPath();
+};
 
 const corpus = mixedCorpus(SIZE);
 let differ = 0;
@@ -128,13 +140,16 @@ for (let i = 0; i < paths.length; i++) {
 
 async function main() {
 const [node, ours] = await paired([corpus, nodeHref], [corpus, oursHref]);
+const [nodeEvery, oursEvery] = await paired([corpus, nodeAll], [corpus, oursAll]);
 // Uri.file and Uri.parse build the same kind of object; .path() keeps both honest.
 const [file, parse] = await paired([paths, (p) => Uri.file(p).path()], [fileUrls, (u) => Uri.parse(u).path()]);
 
 const ns = (value) => `${value.toFixed(0).padStart(6)} ns`;
 console.log(`mixed corpus: ${corpus.length} strings (${differ} where Node's URL serializes differently)`);
 console.log(`  Node URL.canParse + new URL().href ${ns(node)}`);
-console.log(`  Uri.parse(s).toString()            ${ns(ours)}   ratio ${(ours / node).toFixed(2)} (goal <= 2)`);
+console.log(`  Uri.parse(s).toString()            ${ns(ours)}   ratio ${(ours / node).toFixed(2)} (goal <= 0.8)`);
+console.log(`  Node URL + every accessor          ${ns(nodeEvery)}`);
+console.log(`  Uri.parse + every accessor         ${ns(oursEvery)}   ratio ${(oursEvery / nodeEvery).toFixed(2)} (goal <= 1.0)`);
 console.log(`absolute paths: ${paths.length}`);
 console.log(`  Uri.parse(file URL)                ${ns(parse)}`);
 console.log(`  Uri.file(path)                     ${ns(file)}   ratio ${(file / parse).toFixed(2)} (goal < 1)`);

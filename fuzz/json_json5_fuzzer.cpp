@@ -91,6 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(*reread == *value, "to_json text reads back as the same value");
   require(json::to_json(*reread) == written, "the text writes again the same");
 
+  // A copy is a value of its own that equals the original and writes the same text.
+  json::Value copy(*value);
+  require(copy == *value && json::to_json(copy) == written, "a copy equals the original");
+  copy = json::Value();
+  require(json::to_json(*value) == written, "dropping a copy leaves the original");
+
   // White space around a complete text changes nothing.
   const std::string padded = "\xEF\xBB\xBF" + std::string(text) + " \n";
   const std::optional<json::Value> padded_value = json::parse_json5(padded);

@@ -9,10 +9,12 @@
 #include "utils/path/path.h"
 #include "utils/unicode/utf8.h"
 #include "utils/uri/uri.h"
+#include "utils/uri/url_check.h"
 
 using zelvo_project_detector::utils::path::components;
 using zelvo_project_detector::utils::path::to_path;
 using zelvo_project_detector::utils::unicode::is_valid_utf8;
+using zelvo_project_detector::utils::uri::check_url_positions;
 using zelvo_project_detector::utils::uri::parse_url;
 using zelvo_project_detector::utils::uri::Uri;
 
@@ -23,6 +25,7 @@ void check(bool condition) {
 }
 
 void check_value(const Uri& uri) {
+  check_url_positions(uri.url());
   const std::string& bytes = uri.fs_path_bytes();
   check(bytes.empty() || bytes[0] == '/');
   check(is_valid_utf8(uri.fs_path()));
@@ -30,6 +33,7 @@ void check_value(const Uri& uri) {
   const std::string_view base = uri.basename();
   check(base.find('/') == std::string_view::npos);
   const Uri parent = uri.dirname();
+  check_url_positions(parent.url());
   check(parent.fs_path_bytes().empty() || parent.fs_path_bytes()[0] == '/');
   // The text of every Uri is a URL that parses again.
   check(parse_url(uri.href()).has_value());

@@ -1,33 +1,34 @@
 #pragma once
 
 // The accessors that Project and Module share: their build profile.
-#include "binding/children.h"
-#include "binding/class_face.h"
-#include "binding/convert.h"
-#include "binding/faces/uri_js.h"
+#include "binding/typed.h"
 #include "project/build_profile.h"
 
 namespace zelvo_project_detector::binding {
 
-template <class Native>
-Result<napi_value> get_build_profile_content(napi_env env, Native& native, const Args<0>&) {
-  return string_to_js(env, native.value.build_profile.content);
+template <class T>
+Result<napi_value> get_build_profile_content(napi_env env, NativeOf<T>& native, const Args<0>&) {
+  return string_to_js(env, native.value.build_profile.content());
 }
 
-template <class Native>
-Result<napi_value> get_build_profile_uri(napi_env env, Native& native, const Args<0>&) {
+template <class T>
+Result<napi_value> get_build_profile_uri(napi_env env, NativeOf<T>& native, const Args<0>&) {
   return uri_to_js(env, native.value.build_profile.uri);
 }
 
-template <class Native>
-Result<napi_value> get_parsed_build_profile(napi_env env, Native& native, const Args<0>&) {
-  return json_to_js(env, native.value.build_profile.parsed);
+template <class T>
+Result<napi_value> get_parsed_build_profile(napi_env env, NativeOf<T>& native, const Args<0>&) {
+  // The conversion runs no JavaScript; holding the snapshot as well keeps the value whole even if
+  // that ever changes and JavaScript reloads the object meanwhile.
+  const std::shared_ptr<const project::ProfileSnapshot> snapshot =
+      native.value.build_profile.snapshot;
+  return json_to_js(env, snapshot->parsed);
 }
 
 /// The static `reload(object)` of Project and Module: reads the build profile again.
-template <class Native, const ClassInfo& Cls, project::ProfileLevel Level>
+template <class T, project::ProfileLevel Level>
 Result<napi_value> reload_build_profile(napi_env env, const Args<1>& args) {
-  ZPD_TRY(Native * native, reload_target<Native>(env, args.at[0], Cls));
+  ZPD_TRY(NativeOf<T> * native, reload_target<T>(env, args.at[0]));
   project::reload_build_profile(native->value.build_profile, native->value.uri, Level);
   return undefined_to_js(env);
 }

@@ -3,6 +3,7 @@
 #include <node_api.h>
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "binding/error.h"
@@ -11,18 +12,36 @@
 
 namespace zelvo_project_detector::binding {
 
-/// One method of a class face.
+/// One method of a class face. An instance method without callback is written in JavaScript:
+/// the class's script defines it.
 struct MethodDef {
   const char* name;
   napi_callback callback;
   bool is_static;
 };
 
+/// An instance method written in the class's script.
+constexpr MethodDef scripted(const char* name) { return {name, nullptr, false}; }
+
+/// A static method written in the class's script.
+constexpr MethodDef scripted_static(const char* name) { return {name, nullptr, true}; }
+
 /// A class as JavaScript sees it: its info and its methods in ascending byte order of name.
+///
+/// A class whose objects JavaScript makes has a script: a function expression that is called
+/// once per thread at registration with the class's prototype, a function that throws the
+/// class's foreign-`this` error and an object holding the class's native helpers (`natives`,
+/// by name), and returns [maker, methods, statics, ...]. The maker makes the objects; `methods`
+/// and `statics` hold the scripted instance and static methods under their names; anything after
+/// them is the class's own business, handed to `installed`.
 struct ClassDef {
   const ClassInfo* info;
   const MethodDef* methods;
   std::size_t count;
+  const char* script = nullptr;
+  Result<Unit> (*installed)(napi_env env, napi_value script_result) = nullptr;
+  const MethodDef* natives = nullptr;
+  std::size_t native_count = 0;
 };
 
 /// True when the rows are in ascending byte order of their names (checked at compile time).
@@ -78,17 +97,16 @@ napi_value instance_method(napi_env env, napi_callback_info info) {
   return finish(env, Fn(env, *static_cast<Native*>(native.value()), args.value()));
 }
 
-/// The body of a parent getter: the very parent object.
-template <class Native>
-Result<napi_value> parent_object(napi_env, Native& native, const Args<0>&) {
-  return native.parent.object();
-}
-
-/// The parent getter of a class found from a parent.
-template <class Native, const ClassInfo& Cls>
-constexpr napi_callback parent_getter = &instance_method<Native, Cls, 0, parent_object<Native>>;
-
-/// Defines the class on `exports` and records its constructor for this thread.
+/// Defines the class on `exports` and records its constructor (and its maker) for this thread.
 void register_class(napi_env env, napi_value exports, const ClassDef& def);
+
+/// This thread's maker of `cls`, installed by its script at registration.
+Result<napi_value> maker_of(napi_env env, const ClassInfo& cls);
+
+/// Throws a failure of registration; after the first one of a registration, does nothing.
+void report_registration_failure(napi_env env, Status status, const std::string& reason);
+
+/// Throws the foreign-`this` error of `cls` (the error of `unwrap_this`).
+void throw_foreign_this(napi_env env, const ClassInfo& cls);
 
 }  // namespace zelvo_project_detector::binding

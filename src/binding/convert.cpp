@@ -1,9 +1,11 @@
 #include "binding/convert.h"
 
-#include "binding/instance.h"
-
+#include <algorithm>
 #include <charconv>
 #include <vector>
+
+#include "binding/helpers.h"
+#include "binding/instance.h"
 
 namespace zelvo_project_detector::binding {
 namespace {
@@ -37,7 +39,8 @@ Result<std::string> describe(napi_env env, napi_value value) {
       napi_value text;
       ZPD_CHECK(napi_coerce_to_string(env, value, &text), "Failed to coerce napi value to string");
       std::size_t length = 0;
-      ZPD_CHECK(napi_get_value_string_utf8(env, text, nullptr, 0, &length), "Failed to read string");
+      ZPD_CHECK(napi_get_value_string_utf8(env, text, nullptr, 0, &length),
+                "Failed to read string");
       return read_string(env, text, length);
     }
     case napi_object: {
@@ -53,7 +56,8 @@ Result<std::string> describe(napi_env env, napi_value value) {
       ZPD_CHECK(napi_typeof(env, text, &text_type), "Failed to get type of napi value");
       if (text_type != napi_string) return std::string("Object undefined");
       std::size_t length = 0;
-      ZPD_CHECK(napi_get_value_string_utf8(env, text, nullptr, 0, &length), "Failed to read string");
+      ZPD_CHECK(napi_get_value_string_utf8(env, text, nullptr, 0, &length),
+                "Failed to read string");
       ZPD_TRY(std::string body, read_string(env, text, length));
       return "Object " + body;
     }
@@ -66,7 +70,8 @@ Result<std::string> describe(napi_env env, napi_value value) {
       std::string function_name;
       if (name_type == napi_string) {
         std::size_t length = 0;
-        ZPD_CHECK(napi_get_value_string_utf8(env, name, nullptr, 0, &length), "Failed to read string");
+        ZPD_CHECK(napi_get_value_string_utf8(env, name, nullptr, 0, &length),
+                  "Failed to read string");
         ZPD_TRY(function_name, read_string(env, name, length));
       }
       text += function_name.empty() ? "anonymous" : function_name;
@@ -193,53 +198,39 @@ Result<napi_value> new_array(napi_env env, std::size_t length) {
   return result;
 }
 
-Result<Unit> set_element(napi_env env, napi_value array, std::uint32_t index, napi_value value) {
-  ZPD_CHECK(napi_set_element(env, array, index, value),
-            "Failed to set element with index `" + std::to_string(index) + "`");
-  return Unit{};
-}
-
-Result<napi_value> cached_function(napi_env env, napi_ref& slot, const char* source,
-                                   napi_value argument) {
-  napi_value function = nullptr;
-  if (slot != nullptr) {
-    ZPD_CHECK(napi_get_reference_value(env, slot, &function), "Failed to get reference value");
-    if (function != nullptr) return function;
-  }
-  napi_value script, factory, global;
-  ZPD_CHECK(napi_create_string_utf8(env, source, NAPI_AUTO_LENGTH, &script),
-            "Failed to create a helper function");
-  ZPD_CHECK(napi_run_script(env, script, &factory), "Failed to create a helper function");
-  ZPD_CHECK(napi_get_global(env, &global), "Failed to get global object");
-  ZPD_CHECK(napi_call_function(env, global, factory, argument != nullptr ? 1 : 0, &argument,
-                               &function),
-            "Failed to create a helper function");
-  if (slot != nullptr) napi_delete_reference(env, slot);
-  ZPD_CHECK(napi_create_reference(env, function, 1, &slot), "Failed to create a helper function");
-  return function;
-}
-
 Result<napi_value> array_of(napi_env env, const napi_value* items, std::size_t count) {
-  // Setting elements one call at a time costs more than the objects themselves; one call into
-  // a function whose rest parameter is the array does it at once. Huge lists go element by
-  // element, keeping the argument list small.
+  // One call into a helper whose rest parameter is the array costs far less than setting the
+  // elements one call at a time, and meets no setter. Huge lists go in chunks, keeping each
+  // argument list small.
   constexpr std::size_t kMaxArguments = 4096;
-  ThreadState* state = thread_state(env);
-  if (count < 2 || count > kMaxArguments || state == nullptr) {
-    ZPD_TRY(napi_value array, new_array(env, count));
-    for (std::size_t i = 0; i < count; ++i) {
-      ZPD_DO(set_element(env, array, static_cast<std::uint32_t>(i), items[i]));
+  if (count <= 1) {
+    // No call into JavaScript for the commonest lists: the element is defined, never set.
+    ZPD_TRY(napi_value array, new_array(env, 0));
+    if (count == 1) {
+      napi_property_descriptor element{
+          "0", nullptr, nullptr, nullptr, nullptr, items[0], napi_default_jsproperty, nullptr};
+      ZPD_CHECK(napi_define_properties(env, array, 1, &element),
+                "Failed to set element with index `0`");
     }
     return array;
   }
-  ZPD_TRY(napi_value builder,
-          cached_function(env, state->array_builder, "(function () { return (...items) => items; })",
-                          nullptr));
-  napi_value undefined, array;
-  ZPD_CHECK(napi_get_undefined(env, &undefined), "Failed to create napi undefined value");
-  ZPD_CHECK(napi_call_function(env, undefined, builder, count, items, &array),
-            "Failed to create napi Array");
-  return array;
+  if (count <= kMaxArguments) {
+    ZPD_TRY(napi_value list, helper(env, Helper::List));
+    return call_helper(env, list, count, items);
+  }
+  ZPD_TRY(napi_value begin, helper(env, Helper::Begin));
+  ZPD_TRY(napi_value append, helper(env, Helper::Append));
+  ZPD_TRY(napi_value end, helper(env, Helper::End));
+  ZPD_TRY(napi_value array, call_helper(env, begin, 0, nullptr));
+  std::vector<napi_value> chunk;
+  chunk.reserve(kMaxArguments + 1);
+  for (std::size_t at = 0; at < count; at += kMaxArguments) {
+    const std::size_t n = std::min(kMaxArguments, count - at);
+    chunk.assign(1, array);
+    chunk.insert(chunk.end(), items + at, items + at + n);
+    ZPD_DO(call_helper(env, append, chunk.size(), chunk.data()));
+  }
+  return call_helper(env, end, 1, &array);
 }
 
 Result<napi_value> new_object(napi_env env) {
@@ -248,25 +239,33 @@ Result<napi_value> new_object(napi_env env) {
   return result;
 }
 
-Result<Unit> set_field(napi_env env, napi_value object, std::string_view key, napi_value value) {
-  napi_value name;
-  ZPD_CHECK(napi_create_string_utf8(env, key.data(), key.size(), &name),
-            "Failed to create property key with `" + std::string(key) + "`");
-  if (key == "__proto__") {
-    // A plain set would call the prototype setter; define the own property instead.
-    napi_property_descriptor descriptor{nullptr, name,    nullptr, nullptr,
-                                        nullptr, value,   napi_default_jsproperty, nullptr};
-    ZPD_CHECK(napi_define_properties(env, object, 1, &descriptor),
-              "Failed to set property with field `" + std::string(key) + "`");
-    return Unit{};
+Result<Unit> set_fields(napi_env env, napi_value object, const Field* fields, std::size_t count) {
+  // Own data properties, defined in one call: no setter on Object.prototype runs, and
+  // "__proto__" stays an ordinary key.
+  std::vector<napi_property_descriptor> descriptors(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    napi_value name;
+    ZPD_CHECK(napi_create_string_utf8(env, fields[i].key.data(), fields[i].key.size(), &name),
+              "Failed to create property key with `" + std::string(fields[i].key) + "`");
+    descriptors[i] = napi_property_descriptor{
+        nullptr, name, nullptr, nullptr, nullptr, fields[i].value, napi_default_jsproperty,
+        nullptr};
   }
-  ZPD_CHECK(napi_set_property(env, object, name, value),
-            "Failed to set property with field `" + std::string(key) + "`");
+  if (napi_status s = napi_define_properties(env, object, count, descriptors.data());
+      s != napi_ok) {
+    const std::string key = count == 0 ? std::string() : std::string(fields[0].key);
+    return Error(s, "Failed to set property with field `" + key + "`");
+  }
   return Unit{};
 }
 
-Result<napi_value> json_to_js(napi_env env, const utils::json::Value& value) {
-  using Kind = utils::json::Value::Kind;
+namespace {
+
+using utils::json::Value;
+
+// A scalar JSON value as a JavaScript value.
+Result<napi_value> scalar_to_js(napi_env env, const Value& value) {
+  using Kind = Value::Kind;
   napi_value result = nullptr;
   switch (value.kind()) {
     case Kind::Null:
@@ -297,25 +296,74 @@ Result<napi_value> json_to_js(napi_env env, const utils::json::Value& value) {
     }
     case Kind::String:
       return string_to_js(env, value.as_string());
-    case Kind::Array: {
-      const auto& items = value.as_array();
-      ZPD_TRY(napi_value array, new_array(env, items.size()));
-      for (std::size_t i = 0; i < items.size(); ++i) {
-        ZPD_TRY(napi_value item, json_to_js(env, items[i]));
-        ZPD_DO(set_element(env, array, static_cast<std::uint32_t>(i), item));
-      }
-      return array;
-    }
-    case Kind::Object: {
-      ZPD_TRY(napi_value object, new_object(env));
-      for (const auto& [key, member] : value.as_object()) {
-        ZPD_TRY(napi_value item, json_to_js(env, member));
-        ZPD_DO(set_field(env, object, key, item));
-      }
-      return object;
-    }
+    case Kind::Array:
+    case Kind::Object:
+      break;
   }
   return Error(Status::GenericFailure, "Unknown JSON value kind");
+}
+
+bool is_container(const Value& value) {
+  return value.kind() == Value::Kind::Array || value.kind() == Value::Kind::Object;
+}
+
+std::size_t size_of(const Value& value) {
+  return value.kind() == Value::Kind::Array ? value.as_array().size() : value.as_object().size();
+}
+
+// One array or object being converted, with its members converted so far.
+struct Frame {
+  const Value* value;
+  std::size_t next = 0;
+  std::vector<napi_value> items;
+  std::vector<std::string_view> keys;  // objects only
+};
+
+// The JavaScript container of a frame whose members are all converted.
+Result<napi_value> finish_frame(napi_env env, Frame& frame) {
+  if (frame.value->kind() == Value::Kind::Array) {
+    return array_of(env, frame.items.data(), frame.items.size());
+  }
+  ZPD_TRY(napi_value object, new_object(env));
+  std::vector<Field> fields(frame.items.size());
+  for (std::size_t i = 0; i < fields.size(); ++i) fields[i] = Field{frame.keys[i], frame.items[i]};
+  ZPD_DO(set_fields(env, object, fields.data(), fields.size()));
+  return object;
+}
+
+}  // namespace
+
+Result<napi_value> json_to_js(napi_env env, const Value& value) {
+  if (!is_container(value)) return scalar_to_js(env, value);
+  // An explicit stack instead of recursion: the native stack stays bounded whatever the
+  // nesting, also in a worker called deep below its stack limit.
+  std::vector<Frame> stack;
+  stack.push_back(Frame{&value, 0, {}, {}});
+  for (;;) {
+    Frame& top = stack.back();
+    if (top.next == size_of(*top.value)) {
+      ZPD_TRY(napi_value done, finish_frame(env, top));
+      stack.pop_back();
+      if (stack.empty()) return done;
+      stack.back().items.push_back(done);
+      continue;
+    }
+    const Value* member;
+    if (top.value->kind() == Value::Kind::Array) {
+      member = &top.value->as_array()[top.next];
+    } else {
+      const auto& entry = top.value->as_object()[top.next];
+      top.keys.push_back(entry.first);
+      member = &entry.second;
+    }
+    ++top.next;
+    if (is_container(*member)) {
+      stack.push_back(Frame{member, 0, {}, {}});
+      continue;
+    }
+    ZPD_TRY(napi_value item, scalar_to_js(env, *member));
+    top.items.push_back(item);
+  }
 }
 
 }  // namespace zelvo_project_detector::binding

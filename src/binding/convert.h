@@ -26,20 +26,20 @@ Result<napi_value> u32_to_js(napi_env env, std::uint32_t value);
 Result<napi_value> null_to_js(napi_env env);
 Result<napi_value> undefined_to_js(napi_env env);
 Result<napi_value> new_array(napi_env env, std::size_t length);
-Result<Unit> set_element(napi_env env, napi_value array, std::uint32_t index, napi_value value);
-/// A new array holding `items` in order.
+/// A new array holding `items` in order, made without meeting any setter.
 Result<napi_value> array_of(napi_env env, const napi_value* items, std::size_t count);
 Result<napi_value> new_object(napi_env env);
-/// Sets an own data property (never a setter: "__proto__" stays an ordinary key).
-Result<Unit> set_field(napi_env env, napi_value object, std::string_view key, napi_value value);
-
-/// The function made from `source` (a function expression evaluated with `argument`) once per
-/// thread and kept in `slot`.
-Result<napi_value> cached_function(napi_env env, napi_ref& slot, const char* source,
-                                   napi_value argument);
+/// One named field of a record object.
+struct Field {
+  std::string_view key;
+  napi_value value = nullptr;
+};
+/// Defines the fields as own data properties, in order (never a setter: "__proto__" stays an
+/// ordinary key, and no JavaScript runs).
+Result<Unit> set_fields(napi_env env, napi_value object, const Field* fields, std::size_t count);
 
 /// A JSON value as a fresh JavaScript value: object members in key order, integers above
-/// 2^63-1 as their decimal string.
+/// 2^63-1 as their decimal string. Runs no JavaScript and uses bounded native stack.
 Result<napi_value> json_to_js(napi_env env, const utils::json::Value& value);
 
 }  // namespace zelvo_project_detector::binding

@@ -26,8 +26,11 @@ void finalize_state(napi_env env, void* data, void* /*hint*/) {
   for (napi_ref& ctor : state->constructors) {
     if (ctor != nullptr) napi_delete_reference(env, ctor);
   }
-  for (napi_ref builder : {state->qualifier_record_builder, state->array_builder}) {
-    if (builder != nullptr) napi_delete_reference(env, builder);
+  for (napi_ref helper : state->helpers) {
+    if (helper != nullptr) napi_delete_reference(env, helper);
+  }
+  for (napi_ref maker : state->makers) {
+    if (maker != nullptr) napi_delete_reference(env, maker);
   }
   // Objects still wrapped at this point are never finalized: forget their entries.
   state->wrapped.for_each([](const void*, WrappedEntry& entry) {

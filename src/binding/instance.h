@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "binding/error.h"
+#include "binding/helpers.h"
 #include "binding/pointer_table.h"
 
 namespace zelvo_project_detector::binding {
@@ -32,7 +33,8 @@ struct ClassInfo {
   ClassId id;
   const char* js_name;
   const char* qualified_name;
-  /// Parents need the Node-API reference of their JS object; leaves (Uri, references) do not.
+  /// Parents need the Node-API reference of their JS object. The leaves (Uri, references) are
+  /// never wrapped: their scripts make them as plain objects, and `destroy` is null.
   bool is_parent;
   void (*destroy)(void* native);
 };
@@ -49,7 +51,7 @@ void release(FinalizeRecord* record);
 /// One wrapped native object of this thread.
 struct WrappedEntry {
   const ClassInfo* cls = nullptr;
-  napi_ref ref = nullptr;  // count 0 unless children hold links; null for leaf classes
+  napi_ref ref = nullptr;  // count 0 unless children hold links
   FinalizeRecord* record = nullptr;
 };
 
@@ -57,10 +59,14 @@ struct WrappedEntry {
 struct ThreadState {
   napi_ref constructors[kClassCount] = {};
   bool factory = false;
-  /// A JavaScript function that turns (type ordinal, value) pairs into analysis record objects.
-  napi_ref qualifier_record_builder = nullptr;
-  /// A JavaScript function that returns its arguments as a new array.
-  napi_ref array_builder = nullptr;
+  /// Set once a registration of this thread has thrown its first failure.
+  bool registration_failed = false;
+  /// The shared JavaScript helpers, indexed by Helper.
+  napi_ref helpers[kHelperCount] = {};
+  /// Per class whose objects JavaScript makes: the function that makes them.
+  napi_ref makers[kClassCount] = {};
+  /// The numbers the Uri script shares with the native side (kept alive by the script).
+  std::int32_t* uri_numbers = nullptr;
   PointerTable<WrappedEntry> wrapped;
 };
 

@@ -27,27 +27,22 @@ class ParentLink {
   /// The parent's JavaScript object.
   Result<napi_value> object() const;
 
-  /// The parent's native value, of the type its class wraps.
+  /// Drops the count now (the destructor does the same).
+  void reset();
+
+ private:
+  template <class Parent>
+  friend class LinkTo;
+  /// The parent's native value, of the type its class wraps (LinkTo knows which).
   template <class Native>
   Native& native() const {
     return *static_cast<Native*>(native_);
   }
 
-  /// Drops the count now (the destructor does the same).
-  void reset();
-
- private:
   void* native_ = nullptr;
   napi_ref ref_ = nullptr;
   napi_env env_ = nullptr;
   FinalizeRecord* record_ = nullptr;
-};
-
-/// A native value of a class found from a parent: the core value and its link.
-template <class T>
-struct Linked {
-  T value;
-  ParentLink parent;
 };
 
 }  // namespace zelvo_project_detector::binding

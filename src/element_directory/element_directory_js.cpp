@@ -1,32 +1,29 @@
 // The JavaScript face of ElementDirectory.
-#include "binding/children.h"
-#include "binding/faces.h"
-#include "binding/faces/uri_js.h"
+#include "binding/typed.h"
 #include "element_directory/element_directory.h"
 
 namespace zelvo_project_detector::binding {
 namespace {
 using element_directory::ElementDirectory;
-using Native = Linked<ElementDirectory>;
 }  // namespace
 
-const ClassInfo kElementDirectoryClass{ClassId::ElementDirectory, "ElementDirectory",
-                                       "zelvo_project_detector::element_directory::ElementDirectory",
-                                       true, &destroy_native<Native>};
+const ClassInfo kElementDirectoryClass =
+    wrapped_class<ElementDirectory>(ClassId::ElementDirectory, "ElementDirectory",
+                                    "zelvo_project_detector::element_directory::ElementDirectory");
 
 namespace {
 
 Result<napi_value> from(napi_env env, const Args<1>& args) {
-  ZPD_TRY(ParentLink link, ParentLink::take(env, args.at[0], kResourceDirectoryClass));
-  const auto& directory = link.native<Linked<resource_directory::ResourceDirectory>>().value;
-  auto element_directory = element_directory::element_directory_of(directory);
-  return child_to_js(env, std::move(link), std::move(element_directory), kElementDirectoryClass);
+  using Parent = ParentOf<ElementDirectory>;
+  ZPD_TRY(LinkTo<Parent> link, LinkTo<Parent>::take(env, args.at[0]));
+  auto element_directory = element_directory::element_directory_of(link.value());
+  return child_to_js<ElementDirectory>(env, std::move(link), std::move(element_directory));
 }
 
 constexpr MethodDef kRows[] = {
-    {"from", &static_method<1, from>, true},
-    {"getResourceDirectory", parent_getter<Native, kElementDirectoryClass>, false},
-    {"getUri", &instance_method<Native, kElementDirectoryClass, 0, get_uri<Native>>, false},
+    static_row<1, from>("from"),
+    parent_getter<ElementDirectory>("getResourceDirectory"),
+    method<ElementDirectory, get_uri<ElementDirectory>>("getUri"),
 };
 
 }  // namespace

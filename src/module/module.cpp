@@ -1,5 +1,7 @@
 #include "module/module.h"
 
+#include <unordered_map>
+
 #include "utils/path/path.h"
 #include "utils/unicode/utf8.h"
 
@@ -13,14 +15,19 @@ std::optional<Module> make_module(std::string_view folder) {
   std::optional<project::BuildProfile> profile =
       project::load_build_profile(uri, project::ProfileLevel::Module);
   if (!profile) return std::nullopt;
-  const Value* name = profile->parsed.find("name");
-  std::string module_name = name != nullptr && name->is_string() ? name->as_string() : std::string();
-  return Module{std::move(module_name), std::move(uri), std::move(*profile)};
+  std::shared_ptr<const project::ProfileSnapshot> created = profile->snapshot;
+  return Module{std::move(uri), std::move(*profile), std::move(created)};
+}
+
+const std::string& Module::module_name() const {
+  static const std::string empty;
+  const Value* name = created->parsed.find("name");
+  return name != nullptr ? name->as_string() : empty;
 }
 
 std::vector<std::string> module_folders(const project::Project& project) {
   std::vector<std::string> folders;
-  const Value* modules = project.build_profile.parsed.find("modules");
+  const Value* modules = project.build_profile.parsed().find("modules");
   if (modules == nullptr || !modules->is_array()) return folders;
   const std::string& project_folder = project.uri.fs_path();
   for (const Value& entry : modules->as_array()) {
@@ -38,8 +45,15 @@ std::vector<std::string> module_folders(const project::Project& project) {
 
 std::vector<Module> find_all_modules(const project::Project& project) {
   std::vector<Module> result;
-  for (const std::string& folder : module_folders(project)) {
-    if (std::optional<Module> module = make_module(folder)) result.push_back(std::move(*module));
+  // Folder text -> the module made for it (nothing when it has none): each folder is read once.
+  std::unordered_map<std::string, std::optional<Module>> made;
+  for (std::string& folder : module_folders(project)) {
+    auto found = made.find(folder);
+    if (found == made.end()) {
+      std::optional<Module> module = make_module(folder);
+      found = made.emplace(std::move(folder), std::move(module)).first;
+    }
+    if (found->second) result.push_back(*found->second);
   }
   return result;
 }

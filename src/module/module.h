@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,10 +14,13 @@ namespace zelvo_project_detector::module {
 
 /// One module of a project: a folder whose build profile has a "targets" array.
 struct Module {
-  /// The "name" of the build profile read at creation; empty when it is missing or not a string.
-  std::string module_name;
   utils::uri::Uri uri;
   project::BuildProfile build_profile;
+  /// The profile read at creation, which a reload leaves in place (it may be build_profile's).
+  std::shared_ptr<const project::ProfileSnapshot> created;
+
+  /// The "name" of the build profile read at creation; empty when it is missing or not a string.
+  const std::string& module_name() const;
 };
 
 /// The module in the folder `folder` names (an absolute path or a URI text), or nothing when
@@ -28,7 +32,8 @@ std::optional<Module> make_module(std::string_view folder);
 /// entry without a string "srcPath" gives the project folder itself).
 std::vector<std::string> module_folders(const project::Project& project);
 
-/// The modules the project lists, in list order; entries without a module are left out.
+/// The modules the project lists, in list order; entries without a module are left out. Entries
+/// that resolve to the same folder give one module object each, sharing one read of its profile.
 std::vector<Module> find_all_modules(const project::Project& project);
 
 }  // namespace zelvo_project_detector::module

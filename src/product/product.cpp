@@ -1,17 +1,20 @@
 #include "product/product.h"
 
+#include <unordered_map>
+
 #include "utils/path/path.h"
 #include "utils/unicode/utf8.h"
 
 namespace zelvo_project_detector::product {
 
+using utils::json::Array;
 using utils::json::Value;
 using utils::uri::Uri;
 
 namespace {
 
 const Value* targets_of(const module::Module& module) {
-  const Value* targets = module.build_profile.parsed.find("targets");
+  const Value* targets = module.build_profile.parsed().find("targets");
   return targets != nullptr && targets->is_array() ? targets : nullptr;
 }
 
@@ -51,11 +54,22 @@ std::string_view target_name(const Value& target) {
 const Value* Product::current_target(const module::Module& module) const {
   const Value* targets = targets_of(module);
   if (targets == nullptr) return nullptr;
-  for (const Value& target : targets->as_array()) {
-    // A target that is JSON null counts as none: everything built on it treats null alike.
-    if (target_name(target) == name) return target.is_null() ? nullptr : &target;
+  const Array& list = targets->as_array();
+  const std::shared_ptr<const project::ProfileSnapshot>& current = module.build_profile.snapshot;
+  if (found_in.lock() != current) {
+    found_at = list.size();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (target_name(list[i]) == name) {
+        found_at = i;
+        break;
+      }
+    }
+    found_in = current;
   }
-  return nullptr;
+  if (found_at >= list.size()) return nullptr;
+  // A target that is JSON null counts as none: everything built on it treats null alike.
+  const Value& target = list[found_at];
+  return target.is_null() ? nullptr : &target;
 }
 
 Value Product::current_target_config(const module::Module& module) const {
@@ -99,10 +113,17 @@ std::vector<Uri> Product::resource_directories(const module::Module& module) con
 
 std::vector<Product> find_all_products(const module::Module& module) {
   std::vector<Product> products;
-  if (const Value* targets = targets_of(module)) {
-    for (const Value& target : targets->as_array()) {
-      products.push_back(Product{std::string(target_name(target))});
-    }
+  const Value* targets = targets_of(module);
+  if (targets == nullptr) return products;
+  const Array& list = targets->as_array();
+  // The first target of each name, so that no product has to look for its own.
+  std::unordered_map<std::string_view, std::size_t> first;
+  first.reserve(list.size());
+  products.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::string_view name = target_name(list[i]);
+    const std::size_t at = first.emplace(name, i).first->second;
+    products.push_back(Product{std::string(name), module.build_profile.snapshot, at});
   }
   return products;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,10 @@ namespace zelvo_project_detector::product {
 /// everything else is read from the module's current build profile at each call.
 struct Product {
   std::string name;
+  /// Where current_target found the target last: the profile it looked in and the index there.
+  /// Looking again in the same profile costs nothing, so walking every product is linear.
+  mutable std::weak_ptr<const project::ProfileSnapshot> found_in;
+  mutable std::size_t found_at = 0;
 
   /// The first "targets" entry of the module whose name equals this product's, or nullptr
   /// when there is none (a target that is JSON null counts as none).
@@ -38,7 +44,8 @@ struct Product {
 /// The name of a "targets" entry: its string "name", else the empty text.
 std::string_view target_name(const utils::json::Value& target);
 
-/// One product per "targets" entry of the module's current profile, in order.
+/// One product per "targets" entry of the module's current profile, in order, each knowing where
+/// its target is in that profile.
 std::vector<Product> find_all_products(const module::Module& module);
 
 }  // namespace zelvo_project_detector::product

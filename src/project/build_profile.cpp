@@ -37,34 +37,36 @@ bool passes(const Value& value, ProfileLevel level) {
                                         : is_module_build_profile(value);
 }
 
-struct Accepted {
-  std::string text;
-  Value value;
-};
-
-// The text and value of the file at `path` when they pass the level's test.
-std::optional<Accepted> read_accepted(const std::string& path, ProfileLevel level) {
-  std::string text = read_build_profile_text(path);
+// The snapshot of `text` when it passes the level's test.
+std::shared_ptr<const ProfileSnapshot> accepted_snapshot(std::string text, ProfileLevel level) {
   std::optional<Value> value = parse_build_profile(text);
-  if (!value || !passes(*value, level)) return std::nullopt;
-  return Accepted{std::move(text), std::move(*value)};
+  if (!value || !passes(*value, level)) return nullptr;
+  return std::make_shared<const ProfileSnapshot>(
+      ProfileSnapshot{std::move(text), std::move(*value)});
 }
 
 }  // namespace
 
-std::optional<BuildProfile> load_build_profile(const utils::uri::Uri& folder, ProfileLevel level) {
-  const std::string path = build_profile_path_of(folder.fs_path());
-  std::optional<Accepted> accepted = read_accepted(path, level);
-  if (!accepted) return std::nullopt;
+std::optional<BuildProfile> accept_build_profile(const std::string& path,
+                                                 std::optional<std::string> content,
+                                                 ProfileLevel level) {
+  std::shared_ptr<const ProfileSnapshot> snapshot =
+      accepted_snapshot(utils::fs::text_or_empty(std::move(content)), level);
+  if (!snapshot) return std::nullopt;
   return BuildProfile{utils::uri::Uri::from_file_path(utils::unicode::to_valid_utf8(path)),
-                      std::move(accepted->text), std::move(accepted->value)};
+                      std::move(snapshot)};
 }
 
-void reload_build_profile(BuildProfile& profile, const utils::uri::Uri& folder, ProfileLevel level) {
-  std::optional<Accepted> accepted = read_accepted(build_profile_path_of(folder.fs_path()), level);
-  if (!accepted) return;
-  profile.content = std::move(accepted->text);
-  profile.parsed = std::move(accepted->value);
+std::optional<BuildProfile> load_build_profile(const utils::uri::Uri& folder, ProfileLevel level) {
+  const std::string path = build_profile_path_of(folder.fs_path());
+  return accept_build_profile(path, utils::fs::read_regular_file(path), level);
+}
+
+void reload_build_profile(BuildProfile& profile, const utils::uri::Uri& folder,
+                          ProfileLevel level) {
+  std::shared_ptr<const ProfileSnapshot> snapshot =
+      accepted_snapshot(read_build_profile_text(build_profile_path_of(folder.fs_path())), level);
+  if (snapshot) profile.snapshot = std::move(snapshot);
 }
 
 }  // namespace zelvo_project_detector::project

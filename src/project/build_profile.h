@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,11 +16,22 @@ inline constexpr std::string_view kBuildProfileName = "build-profile.json5";
 /// Which test a build profile must pass.
 enum class ProfileLevel : unsigned char { Project, Module };
 
-/// A folder's build profile: where it is, its text as last accepted and that text parsed.
-struct BuildProfile {
-  utils::uri::Uri uri;
+/// A build profile's text as accepted once and that text parsed. Never changed once made, so
+/// that every object made from one read can share it.
+struct ProfileSnapshot {
   std::string content;
   utils::json::Value parsed;
+};
+
+/// A folder's build profile: where it is, and its text as last accepted with that text parsed.
+/// Copies share the snapshot; a reload gives the reloaded copy a new one and leaves the others.
+struct BuildProfile {
+  utils::uri::Uri uri;
+  /// Never null.
+  std::shared_ptr<const ProfileSnapshot> snapshot;
+
+  const std::string& content() const { return snapshot->content; }
+  const utils::json::Value& parsed() const { return snapshot->parsed; }
 };
 
 /// `folder` with "build-profile.json5" appended as one more component.
@@ -38,11 +50,18 @@ bool is_project_build_profile(const utils::json::Value& value);
 /// An object whose "targets" is an array.
 bool is_module_build_profile(const utils::json::Value& value);
 
+/// The build profile at `path` (the folder's build_profile_path_of) made of `content` (as
+/// read, nothing when unreadable) when it is UTF-8 text that passes the level's test.
+std::optional<BuildProfile> accept_build_profile(const std::string& path,
+                                                 std::optional<std::string> content,
+                                                 ProfileLevel level);
+
 /// The build profile inside `folder` when it passes the level's test, else nothing.
 std::optional<BuildProfile> load_build_profile(const utils::uri::Uri& folder, ProfileLevel level);
 
-/// Reads the file inside `folder` again; replaces content and value together when the new text
-/// passes the level's test, else leaves `profile` as it was.
+/// Reads the file inside `folder` again; replaces content and value together (with a new
+/// snapshot, so that copies made before keep theirs) when the new text passes the level's test,
+/// else leaves `profile` as it was.
 void reload_build_profile(BuildProfile& profile, const utils::uri::Uri& folder, ProfileLevel level);
 
 }  // namespace zelvo_project_detector::project

@@ -1,37 +1,31 @@
 // The JavaScript face of ResourceDirectory.
-#include "binding/children.h"
-#include "binding/faces.h"
-#include "binding/faces/uri_js.h"
+#include "binding/typed.h"
 #include "resource_directory/resource_directory.h"
 
 namespace zelvo_project_detector::binding {
 namespace {
 using resource_directory::ResourceDirectory;
-using Native = Linked<ResourceDirectory>;
 }  // namespace
 
-const ClassInfo kResourceDirectoryClass{ClassId::ResourceDirectory, "ResourceDirectory",
-                                        "zelvo_project_detector::resource_directory::ResourceDirectory",
-                                        true, &destroy_native<Native>};
+const ClassInfo kResourceDirectoryClass = wrapped_class<ResourceDirectory>(
+    ClassId::ResourceDirectory, "ResourceDirectory",
+    "zelvo_project_detector::resource_directory::ResourceDirectory");
 
 namespace {
 
-Result<napi_value> get_qualifiers(napi_env env, Native& native, const Args<0>&) {
+Result<napi_value> get_qualifiers(napi_env env, Linked<ResourceDirectory>& native, const Args<0>&) {
   return json_to_js(env, native.value.qualifiers());
 }
 
 constexpr MethodDef kRows[] = {
-    {"create",
-     &static_method<2, create_from_path<kResourceClass, kResourceDirectoryClass,
-                                        resource_directory::make_resource_directory>>,
-     true},
-    {"findAll",
-     &static_method<1, find_all_of<resource::Resource, kResourceClass, kResourceDirectoryClass,
-                                   resource_directory::find_all_resource_directories>>,
-     true},
-    {"getQualifiers", &instance_method<Native, kResourceDirectoryClass, 0, get_qualifiers>, false},
-    {"getResource", parent_getter<Native, kResourceDirectoryClass>, false},
-    {"getUri", &instance_method<Native, kResourceDirectoryClass, 0, get_uri<Native>>, false},
+    static_row<2, create_from_path<ResourceDirectory, resource_directory::make_resource_directory>>(
+        "create"),
+    static_row<1,
+               find_all_of<ResourceDirectory, resource_directory::find_all_resource_directories>>(
+        "findAll"),
+    method<ResourceDirectory, get_qualifiers>("getQualifiers"),
+    parent_getter<ResourceDirectory>("getResource"),
+    method<ResourceDirectory, get_uri<ResourceDirectory>>("getUri"),
 };
 
 }  // namespace

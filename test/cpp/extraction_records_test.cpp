@@ -16,28 +16,47 @@
 
 namespace zelvo_project_detector::references::element_json_file_reference {
 
+namespace {
+
+// A record with the texts its ranges show in the content.
+struct RecordText {
+  std::string full_element_type, name_full_text;
+  std::uint32_t name_start, name_end;
+  std::string value_full_text;
+  std::uint32_t value_start, value_end;
+  bool operator==(const RecordText&) const = default;
+};
+
 // Readable failure messages for gtest (found by argument-dependent lookup).
-void PrintTo(const ElementRecord& r, std::ostream* os) {
+void PrintTo(const RecordText& r, std::ostream* os) {
   *os << "{" << r.full_element_type << " " << r.name_full_text << " [" << r.name_start << ","
       << r.name_end << ") " << r.value_full_text << " [" << r.value_start << "," << r.value_end
       << ")}";
 }
 
-namespace {
-
 using zpd_test::ExactBuffer;
 
-ElementRecord record(std::string type, std::string name, std::uint32_t name_start,
-                     std::uint32_t name_end, std::string value, std::uint32_t value_start,
-                     std::uint32_t value_end) {
-  return ElementRecord{std::move(type), std::move(name), std::move(value), name_start,
-                       name_end,        value_start,     value_end};
+RecordText record(std::string type, std::string name, std::uint32_t name_start,
+                  std::uint32_t name_end, std::string value, std::uint32_t value_start,
+                  std::uint32_t value_end) {
+  return RecordText{std::move(type),  std::move(name), name_start, name_end,
+                    std::move(value), value_start,     value_end};
+}
+
+std::vector<RecordText> texts(std::string_view content, const std::vector<ElementRecord>& records) {
+  std::vector<RecordText> result;
+  for (const ElementRecord& r : records) {
+    result.push_back(record(std::string(text_of(content, r.element_type)),
+                            std::string(text_of(content, r.name)), r.name_start, r.name_end,
+                            std::string(text_of(content, r.value)), r.value_start, r.value_end));
+  }
+  return result;
 }
 
 struct Case {
   const char* label;
   std::string content;
-  std::vector<ElementRecord> expected;
+  std::vector<RecordText> expected;
   bool scanner_accepts;
 };
 
@@ -45,12 +64,12 @@ void check(const Case& c) {
   SCOPED_TRACE(c.label);
   SyntaxParser parser;
   const ExactBuffer buffer(c.content);
-  EXPECT_EQ(extract_with_tree_sitter(buffer.view(), parser), c.expected);
-  EXPECT_EQ(extract_element_records(buffer.view(), parser), c.expected);
+  EXPECT_EQ(texts(buffer.view(), extract_with_tree_sitter(buffer.view(), parser)), c.expected);
+  EXPECT_EQ(texts(buffer.view(), extract_element_records(buffer.view(), parser)), c.expected);
   const auto scanned = scan_element_records(buffer.view());
   EXPECT_EQ(scanned.has_value(), c.scanner_accepts);
   if (scanned) {
-    EXPECT_EQ(*scanned, c.expected);
+    EXPECT_EQ(texts(buffer.view(), *scanned), c.expected);
   }
 }
 

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "unprivileged.h"
 #include "utils/fs/file_system.h"
 
 namespace fs = zelvo_project_detector::utils::fs;
@@ -184,11 +185,14 @@ TEST_F(FileSystemTest, ListDirectoryFollowsTheGivenLinkAndRefusesNonFolders) {
 }
 
 TEST_F(FileSystemTest, ListDirectoryOfUnreadableFolderFails) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
   make_dir("locked");
   write("locked/a", "");
   ASSERT_EQ(::chmod(at("locked").c_str(), 0), 0);
-  EXPECT_EQ(fs::list_directory(at("locked")), std::nullopt);
+  EXPECT_EQ(zpd_test::as_unprivileged([&] {
+              return fs::list_directory(at("locked")) ? "listed a folder without permission" : "";
+            }),
+            "");
   ::chmod(at("locked").c_str(), 0755);
 }
 
@@ -264,10 +268,63 @@ TEST_F(FileSystemTest, ReadRegularFileLeavesAFifoWithAWriterUnread) {
 }
 
 TEST_F(FileSystemTest, ReadRegularFileOfUnreadableFileFails) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
   write("secret", "x");
   ASSERT_EQ(::chmod(at("secret").c_str(), 0), 0);
-  EXPECT_EQ(fs::read_regular_file(at("secret")), std::nullopt);
+  EXPECT_EQ(zpd_test::as_unprivileged([&]() -> std::string {
+              const fs::RegularFileRead read = fs::read_if_regular(at("secret"));
+              if (!read.regular) return "a file without permission is no regular file";
+              return read.content ? "read a file without permission" : "";
+            }),
+            "");
+}
+
+TEST_F(FileSystemTest, ReadsAreBoundedWhateverTheFileReports) {
+  // A sparse file that claims far more than the bound, one just past it, and a file that
+  // reports size 0 but yields data without end: each is a regular file that cannot be read.
+  for (const off_t size : {off_t{1} << 40, static_cast<off_t>(fs::kMaxReadableFileSize) + 1}) {
+    const std::string name = "sparse-" + std::to_string(size);
+    write(name, "");
+    ASSERT_EQ(::truncate(at(name).c_str(), size), 0);
+    const fs::RegularFileRead read = fs::read_if_regular(at(name));
+    EXPECT_TRUE(read.regular) << size;
+    EXPECT_FALSE(read.content.has_value()) << size;
+    EXPECT_EQ(fs::read_text_file(at(name)), "") << size;
+  }
+  link("/proc/self/pagemap", "endless.json");
+  const fs::RegularFileRead endless = fs::read_if_regular(at("endless.json"));
+  EXPECT_TRUE(endless.regular);
+  EXPECT_FALSE(endless.content.has_value());
+  // A file of 100 MB, well under the bound, is read whole.
+  write("large", "");
+  ASSERT_EQ(::truncate(at("large").c_str(), 100'000'000), 0);
+  const std::optional<std::string> large = fs::read_regular_file(at("large"));
+  ASSERT_TRUE(large.has_value());
+  EXPECT_EQ(large->size(), 100'000'000u);
+}
+
+TEST_F(FileSystemTest, ReadAtAFolderHandleFollowsLinksOnlyWhenAsked) {
+  make_dir("dir");
+  write("dir/file", "inside");
+  link("file", "dir/link");
+  const int folder = ::open(at("dir").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  struct Case {
+    const char* name;
+    bool follow;
+    bool regular;
+    std::optional<std::string> content;
+  };
+  const Case cases[] = {{"file", false, true, "inside"},
+                        {"link", true, true, "inside"},
+                        {"link", false, false, std::nullopt},
+                        {"missing", true, false, std::nullopt}};
+  for (const Case& c : cases) {
+    const fs::RegularFileRead read = fs::read_if_regular_at(folder, c.name, c.follow);
+    EXPECT_EQ(read.regular, c.regular) << c.name << " " << c.follow;
+    EXPECT_EQ(read.content, c.content) << c.name << " " << c.follow;
+  }
+  ::close(folder);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "unprivileged.h"
 #include "utils/fs/walk.h"
 
 namespace fs = zelvo_project_detector::utils::fs;
@@ -166,9 +167,10 @@ class WalkTest : public ::testing::Test {
   void TearDown() override { remove_tree(dir_); }
 
   std::string at(const std::string& relative) const { return dir_ + "/" + relative; }
-  void write(const std::string& relative) const {
+  void write(const std::string& relative, const std::string& content = "") const {
     int fd = ::open(at(relative).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_GE(fd, 0) << relative;
+    ASSERT_EQ(::write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
     ::close(fd);
   }
   void make_dir(const std::string& relative) const {
@@ -313,21 +315,68 @@ TEST_F(WalkTest, PruneSkipsTheEntryAndItsSubtree) {
 }
 
 TEST_F(WalkTest, UnreadableFolderBelowTheRootIsSkipped) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
   make_dir("locked");
   write("locked/secret");
   make_dir("open");
   write("open/f");
   ASSERT_EQ(::chmod(at("locked").c_str(), 0), 0);
-  std::vector<Seen> seen = collect(dir_);
-  ::chmod(at("locked").c_str(), 0755);
-  std::sort(seen.begin(), seen.end());
   std::string root_name = dir_.substr(dir_.rfind('/') + 1);
   const std::vector<Seen> expected = {{dir_, root_name, FileType::Directory},
                                       {at("locked"), "locked", FileType::Directory},
                                       {at("open"), "open", FileType::Directory},
                                       {at("open/f"), "f", FileType::Regular}};
-  EXPECT_EQ(seen, expected);
+  const std::string outcome = zpd_test::as_unprivileged([&]() -> std::string {
+    std::vector<Seen> seen = collect(dir_);
+    std::sort(seen.begin(), seen.end());
+    if (seen == expected) return "";
+    std::string listed = "walked:";
+    for (const Seen& s : seen) listed += " " + s.path;
+    return listed;
+  });
+  ::chmod(at("locked").c_str(), 0755);
+  EXPECT_EQ(outcome, "");
+}
+
+TEST_F(WalkTest, ReadsTheFoundFileThroughTheFolderItWasListedIn) {
+  // The folder holding a file is swapped for a link to a folder elsewhere after the walk listed
+  // the file: reading through the walk still gives the file it found, not the one the path now
+  // names, and a file that is itself a link is not followed.
+  make_dir("ws");
+  make_dir("ws/app");
+  write("ws/app/profile", "inside");
+  link("profile", "ws/app/linked");
+  make_dir("elsewhere");
+  write("elsewhere/profile", "outside");
+  write("elsewhere/linked", "outside");
+  fs::WalkCursor cursor;
+  fs::WalkEntry entry;
+  ASSERT_TRUE(cursor.start(at("ws"), entry));
+  EXPECT_FALSE(cursor.read_last_if_regular().regular) << "the root is no listed entry";
+  cursor.descend();
+  ASSERT_TRUE(cursor.next(entry));
+  ASSERT_EQ(entry.name, "app");
+  cursor.descend();
+  std::vector<std::pair<std::string, fs::RegularFileRead>> reads;
+  bool swapped = false;
+  while (cursor.next(entry)) {
+    if (!swapped) {
+      ASSERT_EQ(::rename(at("ws/app").c_str(), at("ws/app.old").c_str()), 0);
+      ASSERT_EQ(::symlink(at("elsewhere").c_str(), at("ws/app").c_str()), 0);
+      swapped = true;
+    }
+    reads.emplace_back(std::string(entry.name), cursor.read_last_if_regular());
+  }
+  ASSERT_EQ(reads.size(), 2u);
+  for (const auto& [name, read] : reads) {
+    if (name == "profile") {
+      EXPECT_TRUE(read.regular);
+      EXPECT_EQ(read.content, std::optional<std::string>("inside"));
+    } else {
+      EXPECT_EQ(name, "linked");
+      EXPECT_FALSE(read.regular) << "a link is not followed";
+    }
+  }
 }
 
 TEST_F(WalkTest, FolderRemovedWhenVisitedIsSkipped) {

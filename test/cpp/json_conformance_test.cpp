@@ -2,6 +2,8 @@
 // .json5 cases must parse, .js and .txt cases must be rejected.
 #include <gtest/gtest.h>
 
+#include "conformance_data.h"
+
 #include "exact_buffer.h"
 
 #include <algorithm>
@@ -56,7 +58,7 @@ Value boolean(bool b) { return Value::boolean(b); }
 
 TEST(Json5Conformance, AcceptsValidCasesAndRejectsInvalidOnes) {
   std::error_code ec;
-  if (!fs::is_directory(kCasesDir, ec)) GTEST_SKIP() << "no " << kCasesDir;
+  if (!fs::is_directory(kCasesDir, ec)) ZPD_SKIP_WITHOUT_CONFORMANCE_DATA("no " << kCasesDir);
   std::vector<fs::path> files;
   for (fs::recursive_directory_iterator it(kCasesDir, ec), end; !ec && it != end;
        it.increment(ec)) {
@@ -90,7 +92,7 @@ TEST(Json5Conformance, AcceptsValidCasesAndRejectsInvalidOnes) {
 
 TEST(Json5Conformance, ReadsTheExpectedValues) {
   std::error_code ec;
-  if (!fs::is_directory(kCasesDir, ec)) GTEST_SKIP() << "no " << kCasesDir;
+  if (!fs::is_directory(kCasesDir, ec)) ZPD_SKIP_WITHOUT_CONFORMANCE_DATA("no " << kCasesDir);
   struct Case {
     const char* file;
     Value expected;
@@ -172,7 +174,7 @@ TEST(Json5Conformance, ReadsTheExpectedValues) {
 // The same package manifest written as JSON and as JSON5 reads as one value.
 TEST(Json5Conformance, JsonAndJson5ManifestsAgree) {
   std::error_code ec;
-  if (!fs::is_directory(kCasesDir, ec)) GTEST_SKIP() << "no " << kCasesDir;
+  if (!fs::is_directory(kCasesDir, ec)) ZPD_SKIP_WITHOUT_CONFORMANCE_DATA("no " << kCasesDir);
   const std::optional<Value> json = parse_case("misc/npm-package.json");
   const std::optional<Value> json5 = parse_case("misc/npm-package.json5");
   ASSERT_TRUE(json.has_value());

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "exact_buffer.h"
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "exact_buffer.h"
+#include "small_stack.h"
 #include "utils/json/json5_reader.h"
 #include "utils/json/value.h"
 
@@ -312,6 +312,38 @@ TEST(Json5Reader, LimitsNesting) {
   // Mixed containers count together.
   EXPECT_TRUE(parse(nested("[{a:", "0", "}]", kMaxNestingDepth / 2)).has_value());
   EXPECT_FALSE(parse(nested("[{a:", "[]", "}]", kMaxNestingDepth / 2)).has_value());
+}
+
+TEST(Json5Reader, NestingAtTheLimitTakesNoDeepStack) {
+  // Texts nested as deep as allowed, read on a thread whose stack is far smaller than one frame
+  // per level would need; each keeps its depth, and the failures still fail where they should.
+  const std::size_t half = kMaxNestingDepth / 2;
+  struct Case {
+    std::string text;
+    bool valid;
+    std::size_t depth;
+  };
+  const std::vector<Case> cases = {
+      {nested("[", "0", "]", kMaxNestingDepth), true, kMaxNestingDepth},
+      {nested("{a:", "0", "}", kMaxNestingDepth), true, kMaxNestingDepth},
+      {nested("[ /* c */ {'k' : ", "[1, 2,]", ", }, ]", half - 1), true, 2 * half - 1},
+      {nested("[", "0", "]", kMaxNestingDepth + 1), false, 0},
+      {nested("[{a:", "", "", half), false, 0},
+      {nested("[", "0", "", kMaxNestingDepth), false, 0},
+  };
+  std::vector<std::optional<Value>> results(cases.size());
+  ASSERT_TRUE(zpd_test::run_on_small_stack(96 * 1024, [&] {
+    for (std::size_t i = 0; i < cases.size(); ++i) results[i] = parse(cases[i].text);
+  }));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    ASSERT_EQ(results[i].has_value(), cases[i].valid) << i;
+    if (!cases[i].valid) continue;
+    std::size_t depth = 0;
+    for (const Value* v = &*results[i]; v->is_array() || v->is_object(); ++depth) {
+      v = v->is_array() ? &v->as_array().front() : &v->as_object().front().second;
+    }
+    EXPECT_EQ(depth, cases[i].depth) << i;
+  }
 }
 
 TEST(Json5Reader, ReportsNoErrorWhenNotAsked) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "small_stack.h"
 #include "utils/json/value.h"
 
 namespace zelvo_project_detector::utils::json {
@@ -171,25 +172,63 @@ TEST(JsonValue, CopiesAreIndependentAndMovesLeaveNull) {
   EXPECT_EQ(nested, Value::array({Value::string(std::string(50, 'y'))}));
 }
 
-// Release a value nested far deeper than the reader allows: destruction must not recurse.
-TEST(JsonValue, DeepValuesDestroyWithoutDeepRecursion) {
-  constexpr int kDepth = 1'000'000;
-  Value deep = Value::string("bottom");
-  for (int i = 0; i < kDepth; ++i) {
+/// `bottom` inside `depth` levels that alternate between [i, ...] and {"k": ...}.
+Value deep_value(int depth, Value bottom) {
+  for (int i = 0; i < depth; ++i) {
     if (i % 2 == 0) {
       Array elements;
       elements.push_back(Value::integer(i));
-      elements.push_back(std::move(deep));
-      deep = Value::array(std::move(elements));
+      elements.push_back(std::move(bottom));
+      bottom = Value::array(std::move(elements));
     } else {
       std::vector<Member> members;
-      members.emplace_back("k", std::move(deep));
-      deep = Value::object(std::move(members));
+      members.emplace_back("k", std::move(bottom));
+      bottom = Value::object(std::move(members));
     }
   }
+  return bottom;
+}
+
+// Release a value nested far deeper than the reader allows: destruction must not recurse.
+TEST(JsonValue, DeepValuesDestroyWithoutDeepRecursion) {
+  Value deep = deep_value(1'000'000, Value::string("bottom"));
   EXPECT_TRUE(deep.is_object());
   deep = Value();
   EXPECT_TRUE(deep.is_null());
+}
+
+// Everything that follows the nesting of a value runs within a small, fixed stack, whatever the
+// depth: copying, comparing, writing and destroying a value 200,000 levels deep.
+TEST(JsonValue, DeepValuesCopyCompareAndWriteOnASmallStack) {
+  constexpr int kDepth = 200'000;
+  const Value deep = deep_value(kDepth, Value::string("bottom"));
+  std::string expected;
+  for (int i = kDepth - 1; i >= 0; --i) {
+    if (i % 2 == 0) {
+      expected += '[';
+      expected += std::to_string(i);
+      expected += ',';
+    } else {
+      expected += "{\"k\":";
+    }
+  }
+  expected += "\"bottom\"";
+  for (int i = 0; i < kDepth; ++i) expected += i % 2 == 0 ? ']' : '}';
+  bool copied_equal = false;
+  bool equals_other_bottom = true;
+  bool equals_other_depth = true;
+  std::string written;
+  ASSERT_TRUE(zpd_test::run_on_small_stack(128 * 1024, [&] {
+    Value copy = deep;
+    copied_equal = copy == deep;
+    written = to_json(copy);
+    equals_other_bottom = deep == deep_value(kDepth, Value::string("other"));
+    equals_other_depth = deep == deep_value(kDepth - 2, Value::string("bottom"));
+  }));
+  EXPECT_TRUE(copied_equal);
+  EXPECT_FALSE(equals_other_bottom);
+  EXPECT_FALSE(equals_other_depth);
+  EXPECT_TRUE(written == expected) << "to_json of the deep copy";
 }
 
 TEST(JsonValue, ToJsonWritesCompactTextThatKeepsTheKind) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "conformance_data.h"
 #include "exact_buffer.h"
 
 #include <cstring>
@@ -90,7 +91,7 @@ void check_url_case(const mini_json::Value& test_case, int& checked) {
 
 TEST(UrlConformanceTest, UrlTestDataWithoutBase) {
   const auto cases = load_cases("urltestdata.json");
-  if (!cases) GTEST_SKIP() << "no conformance data in " << kDataDir;
+  if (!cases) ZPD_SKIP_WITHOUT_CONFORMANCE_DATA("no conformance data in " << kDataDir);
   int checked = 0;
   for (const auto& test_case : *cases) check_url_case(test_case, checked);
   EXPECT_GT(checked, 0);
@@ -98,7 +99,7 @@ TEST(UrlConformanceTest, UrlTestDataWithoutBase) {
 
 TEST(UrlConformanceTest, JavascriptOnlyCasesWithLoneSurrogatesAsReplacement) {
   const auto cases = load_cases("urltestdata-javascript-only.json");
-  if (!cases) GTEST_SKIP() << "no conformance data in " << kDataDir;
+  if (!cases) ZPD_SKIP_WITHOUT_CONFORMANCE_DATA("no conformance data in " << kDataDir);
   int checked = 0;
   for (const auto& test_case : *cases) check_url_case(test_case, checked);
   EXPECT_GT(checked, 0);
@@ -106,7 +107,7 @@ TEST(UrlConformanceTest, JavascriptOnlyCasesWithLoneSurrogatesAsReplacement) {
 
 TEST(UrlConformanceTest, ToAsciiThroughAWholeUrl) {
   const auto cases = load_cases("toascii.json");
-  if (!cases) GTEST_SKIP() << "no conformance data in " << kDataDir;
+  if (!cases) ZPD_SKIP_WITHOUT_CONFORMANCE_DATA("no conformance data in " << kDataDir);
   int checked = 0;
   for (const auto& test_case : *cases) {
     const std::optional<std::string> input = test_case.string_at("input");

@@ -3,19 +3,23 @@
 
 #include <gtest/gtest.h>
 
-#include "exact_buffer.h"
-
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "exact_buffer.h"
+#include "utils/uri/uri.h"
 #include "utils/uri/url.h"
+#include "utils/uri/url_check.h"
 
 namespace {
 
 using zelvo_project_detector::utils::uri::HostKind;
+using zelvo_project_detector::utils::uri::kMaxUrlInput;
 using zelvo_project_detector::utils::uri::parse_url;
+using zelvo_project_detector::utils::uri::Uri;
 using zelvo_project_detector::utils::uri::Url;
+using zelvo_project_detector::utils::uri::url_position_fault;
 
 /// parse_url on a heap copy of exactly the input's size, so sanitizers see over-reads.
 std::optional<Url> parse_exact(std::string_view input) {
@@ -25,25 +29,7 @@ std::optional<Url> parse_exact(std::string_view input) {
 
 /// Positions are in order and inside href, and href parses back to itself.
 void expect_consistent(const Url& url) {
-  const auto size = static_cast<std::uint32_t>(url.href.size());
-  EXPECT_EQ(url.href[url.scheme_end], ':');
-  EXPECT_LE(url.scheme_end, url.username_start);
-  EXPECT_LE(url.username_start, url.username_end);
-  EXPECT_LE(url.username_end, url.password_start);
-  EXPECT_LE(url.password_start, url.password_end);
-  EXPECT_LE(url.password_end, url.host_start);
-  EXPECT_LE(url.host_start, url.host_end);
-  EXPECT_LE(url.host_end, url.path_start);
-  EXPECT_LE(url.path_start, url.path_end);
-  EXPECT_LE(url.path_end, size);
-  if (url.query_start) {
-    EXPECT_EQ(*url.query_start, url.path_end);
-    EXPECT_EQ(url.href[*url.query_start], '?');
-  }
-  if (url.fragment_start) {
-    EXPECT_EQ(url.href[*url.fragment_start], '#');
-    EXPECT_GE(*url.fragment_start, url.path_end);
-  }
+  EXPECT_EQ(url_position_fault(url), nullptr) << url.href;
   const std::optional<Url> again = parse_exact(url.href);
   ASSERT_TRUE(again) << url.href;
   EXPECT_EQ(again->href, url.href);
@@ -295,6 +281,62 @@ TEST(UrlTest, LongInputs) {
   const std::optional<Url> shortened = parse_exact("http://h/" + dots + "b");
   ASSERT_TRUE(shortened);
   EXPECT_EQ(shortened->href, "http://h/b");
+}
+
+TEST(UrlTest, PositionCheckNamesTheBrokenRule) {
+  const Url good = *parse_url("https://u:p@h:8080/p?q#f");
+  ASSERT_EQ(url_position_fault(good), nullptr);
+  struct Case {
+    const char* rule;
+    void (*damage)(Url&);
+  };
+  const Case cases[] = {
+      {"href is not printable ASCII", [](Url& u) { u.href[9] = '\n'; }},
+      {"scheme does not end at a ':'", [](Url& u) { u.scheme_end = 3; }},
+      {"scheme is not lower case", [](Url& u) { u.href[0] = 'H'; }},
+      {"username does not start after the scheme", [](Url& u) { u.username_start = 9; }},
+      {"components out of order or past the end", [](Url& u) { u.host_end = u.path_end + 1; }},
+      {"path does not end where the query or fragment begins", [](Url& u) { --u.path_end; }},
+      {"query does not begin with '?'", [](Url& u) { ++*u.query_start, ++u.path_end; }},
+      {"fragment does not begin with '#'", [](Url& u) { --*u.fragment_start; }},
+      {"URL without a host has a host, credentials or a port",
+       [](Url& u) {
+         u.host_kind = HostKind::None;
+         u.username_start = u.scheme_end + 1;
+       }},
+      {"IPv6 host is not bracketed", [](Url& u) { u.host_kind = HostKind::Ipv6; }},
+      {"opaque path with a host", [](Url& u) { u.opaque_path = true; }},
+  };
+  for (const Case& c : cases) {
+    Url broken = good;
+    c.damage(broken);
+    const char* fault = url_position_fault(broken);
+    ASSERT_NE(fault, nullptr) << c.rule;
+    EXPECT_STREQ(fault, c.rule);
+  }
+}
+
+TEST(UrlTest, FilePathUrisStayWithinTheParserBound) {
+  // Three-byte characters grow ninefold when percent-encoded: a path of 120 MB of them would
+  // make a text past the parser's input bound, so it gives the fallback, as that text would.
+  std::string path = "/";
+  const std::size_t characters = kMaxUrlInput / 9 + 1000;
+  path.reserve(1 + 3 * characters);
+  for (std::size_t i = 0; i < characters; ++i) path += "\xE2\x82\xAC";
+  const Uri too_long = Uri::from_file_path(path);
+  EXPECT_EQ(too_long.href(), "file:///");
+  EXPECT_EQ(too_long.fs_path(), "/");
+  // A long path inside the bound keeps every byte, and its text is a URL that parses again.
+  const std::string a_run(100000, 'a');
+  const Uri kept = Uri::from_file_path(std::string("/").append(a_run).append("/\xE2\x82\xAC/./b"));
+  EXPECT_EQ(kept.fs_path(), std::string("/").append(a_run).append("/\xE2\x82\xAC/b"));
+  EXPECT_EQ(kept.href().size(), 7 + 1 + 100000 + 1 + 9 + 2);
+  expect_consistent(kept.url());
+  // A long path whose last component is "." is measured without it, yet written with it first.
+  const std::string a_few(2000, 'a');
+  EXPECT_EQ(Uri::from_file_path(std::string("/").append(a_few).append("/.")).href(),
+            std::string("file:///").append(a_few));
+  EXPECT_EQ(Uri::from_file_path(std::string(2000, '/').append(".")).href(), "file:///");
 }
 
 }  // namespace

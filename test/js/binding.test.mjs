@@ -133,3 +133,26 @@ test('each worker defines and uses its own classes', async () => {
   assert.notEqual(Uri.parse('file:///a').constructor, undefined);
   assert.equal(Uri.parse('https://h/x').host(), 'h');
 });
+
+test('a class script that cannot be installed is a registration failure', async () => {
+  // Built-ins broken before the module loads: the scripts cannot take what they need.
+  const cases = [
+    ['Function.prototype.bind = undefined;', 'Failed to register class `ElementJsonFileReference`'],
+    ['Object.setPrototypeOf = undefined;', "Failed to install the module's helpers"],
+  ];
+  for (const [sabotage, message] of cases) {
+    const source = `
+      const { parentPort } = require('node:worker_threads');
+      const index = ${JSON.stringify(new URL('../../index.js', import.meta.url).pathname)};
+      ${sabotage}
+      try { require(index); parentPort.postMessage({ loaded: true }); } catch (e) {
+        parentPort.postMessage({ message: e.message, code: e.code, isError: e instanceof Error });
+      }`;
+    const result = await new Promise((resolve, reject) => {
+      const worker = new Worker(source, { eval: true });
+      worker.once('message', resolve);
+      worker.once('error', reject);
+    });
+    assert.deepEqual(result, { message, code: 'GenericFailure', isError: true }, sabotage);
+  }
+});

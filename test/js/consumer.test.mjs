@@ -41,7 +41,7 @@ test('the packed package installs into a fresh folder and works there', { skip }
   fs.writeFileSync(path.join(app, 'package.json'), JSON.stringify({ name: 'consumer', private: true }));
   // Dependencies come from npm's cache when it has them; the build uses a few cores only.
   const installed = npmRun('npm', ['install', '--prefer-offline', '--no-audit', '--no-fund', path.join(work, filename)],
-    { cwd: app, env: { ...process.env, CMAKE_BUILD_PARALLEL_LEVEL: '4' } });
+    { cwd: app, env: { CMAKE_BUILD_PARALLEL_LEVEL: '4' } });
   ok(installed, 'npm install of the tarball');
 
   const node = (args) => spawnSync(process.execPath, args, { cwd: app, encoding: 'utf8' });

@@ -147,3 +147,66 @@ test('an element file whose name is not valid UTF-8 is not found under a replace
   const names = ElementJsonFile.findAll(element).map((f) => addon.Uri.basename(f.getUri()));
   assert.deepEqual(names, ['ok.json']);
 });
+
+test('reference objects: prototype, refused `new`, and every foreign `this` refused', () => {
+  const { file, refs } = referencesOf(EXAMPLE);
+  const [ref] = refs;
+  assert.equal(Object.getPrototypeOf(ref), ElementJsonFileReference.prototype);
+  assert.ok(ref instanceof ElementJsonFileReference);
+  assert.equal(Array.isArray(refs), true);
+  assert.equal(Object.getPrototypeOf(refs), Array.prototype);
+  assert.deepEqual(Object.keys(ref), []);
+  throwsWith(assert, () => new ElementJsonFileReference(), 'Class contains no `constructor`, can not new it!');
+  const methods = Object.keys(ElementJsonFileReference.prototype);
+  assert.deepEqual(methods, ['getElementJsonFile', 'getElementType', 'getFullElementType', 'getNameEnd',
+    'getNameFullText', 'getNameStart', 'getNameText', 'getValueEnd', 'getValueFullText', 'getValueStart',
+    'getValueText', 'toEtsFormat', 'toJsonFormat']);
+  const foreign = [{}, Object.create(ElementJsonFileReference.prototype), { ...ref }, new Proxy(ref, {}),
+    file, addon.Uri.parse('file:///a'), 1, 'x', null, undefined, Symbol('s')];
+  for (const name of methods) {
+    const descriptor = Object.getOwnPropertyDescriptor(ElementJsonFileReference.prototype, name);
+    assert.deepEqual([descriptor.writable, descriptor.enumerable, descriptor.configurable], [true, true, true]);
+    for (const self of foreign) {
+      throwsWith(assert, () => descriptor.value.call(self),
+        'Failed to unwrap exclusive reference of `ElementJsonFileReference` type from napi value', 'InvalidArg');
+    }
+  }
+  // A reference of another file is still a reference.
+  const other = referencesOf('{"s": [{"name": "n", "value": "v"}]}').refs[0];
+  assert.equal(ElementJsonFileReference.prototype.getNameText.call(other), 'n');
+});
+
+test('every getter of every reference of a larger file matches the text at its offsets', () => {
+  const entries = [];
+  for (let i = 0; i < 3000; i++) entries.push(`{"name": "n${i}😀", "value": "v\\"${'é'.repeat(i % 7)}${i}"}`);
+  const text = `{"a": [${entries.slice(0, 1000).join(', ')}], "b": [${entries.slice(1000).join(',\n')}], "": [{"value": "x", "name": "y"}]}`;
+  const { refs } = referencesOf(text);
+  assert.equal(refs.length, 3001);
+  const chars = [...text];
+  const at = (start, end) => chars.slice(start, end).join('');
+  refs.forEach((r, i) => {
+    const type = i < 1000 ? 'a' : i < 3000 ? 'b' : '';
+    assert.equal(r.getFullElementType(), `"${type}"`);
+    assert.equal(r.getElementType(), type);
+    assert.equal(r.getNameFullText(), at(r.getNameStart(), r.getNameEnd()));
+    assert.equal(r.getValueFullText(), at(r.getValueStart(), r.getValueEnd()));
+    assert.equal(r.getNameText(), r.getNameFullText().slice(1, -1));
+    assert.equal(r.getValueText(), r.getValueFullText().slice(1, -1));
+    assert.equal(r.toEtsFormat(), `app.${type}.${r.getNameText()}`);
+    assert.equal(r.toJsonFormat(), `$${type}:${r.getNameText()}`);
+  });
+  assert.equal(refs[3000].getNameText(), 'y');
+});
+
+test('one 200 KB element type with 5,000 entries under it costs memory of the order of the file', () => {
+  const key = 'k'.repeat(200 * 1024);
+  const entries = Array.from({ length: 5000 }, (_, i) => `{"name": "n${i}", "value": "v"}`);
+  const { file } = referencesOf(`{"${key}": [${entries.join(', ')}]}`);
+  const before = process.memoryUsage();
+  const refs = ElementJsonFileReference.findAll(file);
+  const after = process.memoryUsage();
+  assert.equal(refs.length, 5000);
+  assert.equal(refs[4999].getElementType().length, key.length);
+  const grown = (after.rss - before.rss) + (after.heapUsed - before.heapUsed);
+  assert.ok(grown < 64 * 1024 * 1024, `findAll grew memory by ${grown} bytes`);
+});

@@ -6,6 +6,7 @@ import os from 'node:os';
 import path from 'node:path';
 import v8 from 'node:v8';
 import vm from 'node:vm';
+import { toolEnv } from './toolchain.mjs';
 
 const require = createRequire(import.meta.url);
 export const addon = require('../../index.js');
@@ -80,5 +81,5 @@ export function listingOrder(dir) {
 export function npmRun(tool, args, options = {}) {
   const cli = path.join(path.dirname(process.execPath), `../lib/node_modules/npm/bin/${tool}-cli.js`);
   const [command, prefix] = fs.existsSync(cli) ? [process.execPath, [cli]] : [tool, []];
-  return spawnSync(command, [...prefix, ...args], { encoding: 'utf8', maxBuffer: 64 << 20, ...options });
+  return spawnSync(command, [...prefix, ...args], { encoding: 'utf8', maxBuffer: 64 << 20, ...options, env: toolEnv(options.env) });
 }

@@ -4,7 +4,17 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-export const hasCmake = () => spawnSync('cmake', ['--version']).status === 0;
+/**
+ * The environment for the build tools a test runs (CMake, make, npm): without the sanitizer
+ * runtime that the sanitizer run preloads for the add-on, which the tools are not built for.
+ */
+export function toolEnv(extra = {}) {
+  const { LD_PRELOAD, ...env } = process.env;
+  void LD_PRELOAD;
+  return { ...env, ...extra };
+}
+
+export const hasCmake = () => spawnSync('cmake', ['--version'], { env: toolEnv() }).status === 0;
 
 const PROBE = `cmake_minimum_required(VERSION 3.18)
 project(zpd_probe CXX)
@@ -19,7 +29,7 @@ export function findGoogleTest(args = []) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zpd-gtest-probe-'));
   try {
     fs.writeFileSync(path.join(dir, 'CMakeLists.txt'), PROBE);
-    const result = spawnSync('cmake', ['-S', dir, '-B', path.join(dir, 'build'), ...args], { encoding: 'utf8' });
+    const result = spawnSync('cmake', ['-S', dir, '-B', path.join(dir, 'build'), ...args], { encoding: 'utf8', env: toolEnv() });
     return { found: result.status === 0, output: `${result.stdout ?? ''}${result.stderr ?? ''}` };
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });

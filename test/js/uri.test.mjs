@@ -1,7 +1,7 @@
 // Uri: parsing, paths, accessors, basename, dirname and equality.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { addon } from './helpers.mjs';
+import { addon, throwsWith } from './helpers.mjs';
 
 const { Uri } = addon;
 
@@ -126,4 +126,59 @@ test('every call returns a fresh object', () => {
   const uri = Uri.parse('file:///a');
   assert.notEqual(Uri.dirname(uri), Uri.dirname(uri));
   assert.ok(Uri.dirname(uri) instanceof Uri);
+});
+
+test('Uri objects: prototype, no own keys, and every foreign `this` and argument refused', () => {
+  const { Uri, ProjectDetector } = addon;
+  const uri = Uri.parse('https://u:p@h:81/a?q#f');
+  assert.equal(Object.getPrototypeOf(uri), Uri.prototype);
+  assert.ok(uri instanceof Uri);
+  assert.deepEqual(Object.keys(uri), []);
+  assert.notEqual(Uri.parse('https://h/'), Uri.parse('https://h/'));
+  const detector = ProjectDetector.create('file:///');
+  const foreign = [{}, Object.create(Uri.prototype), { ...uri }, new Proxy(uri, {}), detector, 1, 'file:///', null, undefined];
+  for (const name of Object.keys(Uri.prototype)) {
+    for (const self of foreign) {
+      throwsWith(assert, () => Uri.prototype[name].call(self, uri),
+        'Failed to unwrap exclusive reference of `Uri` type from napi value', 'InvalidArg');
+    }
+  }
+  for (const other of foreign) {
+    for (const call of [() => Uri.basename(other), () => Uri.dirname(other), () => uri.isEqual(other)]) {
+      throwsWith(assert, call, 'Failed to recover `Uri` type from napi value', 'InvalidArg');
+    }
+  }
+});
+
+test('the native operations see the same value the accessors show, for every way a Uri is made', () => {
+  const { Uri } = addon;
+  const cases = [
+    ['parse', 'file:///a/%FF', '/a/\uFFFD'],
+    ['parse', 'file:///a/%FE', '/a/\uFFFD'],
+    ['parse', 'http://localhost/x/y', '/x/y'],
+    ['parse', 'mailto:someone', ''],
+    ['parse', 'https://[::1]:8080/p/q?x#y', ''],
+    ['file', '/a/../b/c', '/a/../b/c'],
+    ['file', '/c:', '/c:/'],
+    ['file', '/x/café', '/x/café'],
+  ];
+  const made = cases.map(([how, text, fsPath]) => {
+    const uri = Uri[how](text);
+    assert.equal(uri.fsPath(), fsPath, text);
+    return uri;
+  });
+  // Paths that decode alike but differ in their bytes are not equal; every Uri equals itself.
+  assert.equal(made[0].isEqual(made[1]), false);
+  for (const [i, uri] of made.entries()) {
+    assert.equal(uri.isEqual(uri), true, cases[i][1]);
+    const again = Uri.parse(uri.toString());
+    if (cases[i][0] === 'parse') assert.equal(again.isEqual(uri), true);
+  }
+  assert.equal(Uri.dirname(made[5]).toString(), 'file:///a/../b');
+  assert.equal(Uri.basename(made[5]), 'c');
+  assert.equal(Uri.dirname(made[2]).toString(), 'file:///x');
+  assert.equal(Uri.basename(made[3]), '');
+  assert.equal(Uri.dirname(made[4]).toString(), 'file:///');
+  assert.equal(made[4].host(), '[::1]');
+  assert.equal(made[4].port(), 8080);
 });

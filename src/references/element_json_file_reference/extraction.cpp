@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -116,6 +117,7 @@ std::vector<ElementRecord> extract_with_tree_sitter(std::string_view content,
 }
 
 std::vector<ElementRecord> extract_element_records(std::string_view content, SyntaxParser& parser) {
+  if (content.size() > std::numeric_limits<std::uint32_t>::max()) return {};
   if (std::optional<std::vector<ElementRecord>> records = scan_element_records(content)) {
     return std::move(*records);
   }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -9,20 +8,34 @@
 
 namespace zelvo_project_detector::references::element_json_file_reference {
 
-/// One named entry: source texts with quotes, and character offsets (Unicode scalar values from
-/// the start of the text). For `{"string": [{"name": "ok", "value": "OK"}]}`:
-/// full_element_type `"string"`, name_full_text `"ok"` at 21..25, value_full_text `"OK"` at
-/// 36..40.
+/// Byte range [begin, end) of a text in the content an extraction ran on.
+struct TextRange {
+  std::uint32_t begin = 0;
+  std::uint32_t end = 0;
+  bool operator==(const TextRange&) const = default;
+};
+
+/// `range` of `content`: text_of("ab", {1, 2}) == "b".
+inline std::string_view text_of(std::string_view content, TextRange range) {
+  return content.substr(range.begin, range.end - range.begin);
+}
+
+/// One named entry: where its source texts lie in the content (quotes included), and character
+/// offsets (Unicode scalar values from the start of the text). A record holds ranges, never
+/// copies: the element type is the one key range of its group, shared by every record under it.
+/// For `{"string": [{"name": "ok", "value": "OK"}]}`: element_type `"string"` (bytes 1..9),
+/// name `"ok"` (bytes 21..25, characters 21..25), value `"OK"` (bytes 36..40, characters 36..40).
 struct ElementRecord {
-  std::string full_element_type;
-  std::string name_full_text;
-  std::string value_full_text;
+  TextRange element_type;  // empty at 0 when the group has no key string
+  TextRange name;
+  TextRange value;
   std::uint32_t name_start = 0, name_end = 0, value_start = 0, value_end = 0;
   bool operator==(const ElementRecord&) const = default;
 };
 
 /// The records of `content` (valid UTF-8) in document order: the scanner when it accepts the
-/// text, else the tree-sitter walk. Both give the same records; empty for empty content.
+/// text, else the tree-sitter walk. Both give the same records; empty for empty content and for
+/// content past 4 GiB (which 32-bit ranges cannot hold).
 std::vector<ElementRecord> extract_element_records(std::string_view content, SyntaxParser& parser);
 
 /// The reference path: parse with tree-sitter and walk the tree. Broken JSON still yields the

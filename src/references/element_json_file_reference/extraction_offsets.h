@@ -42,14 +42,19 @@ struct ByteRange {
   std::size_t end = 0;
 };
 
-/// The record of one entry from the byte ranges of its strings. The two ranges are counted in
-/// text order so that records asked for in document order keep `counter` moving forward.
+/// The record of one entry from the byte ranges of its strings; `element_type` is a view into
+/// `content` (or empty). The two ranges are counted in text order so that records asked for in
+/// document order keep `counter` moving forward.
 inline ElementRecord make_record(std::string_view content, std::string_view element_type,
                                  ByteRange name, ByteRange value, CharacterCounter& counter) {
   ElementRecord record;
-  record.full_element_type = std::string(element_type);
-  record.name_full_text = std::string(content.substr(name.begin, name.end - name.begin));
-  record.value_full_text = std::string(content.substr(value.begin, value.end - value.begin));
+  if (!element_type.empty()) {
+    const auto at = static_cast<std::uint32_t>(element_type.data() - content.data());
+    record.element_type = TextRange{at, at + static_cast<std::uint32_t>(element_type.size())};
+  }
+  record.name = TextRange{static_cast<std::uint32_t>(name.begin), static_cast<std::uint32_t>(name.end)};
+  record.value =
+      TextRange{static_cast<std::uint32_t>(value.begin), static_cast<std::uint32_t>(value.end)};
   if (name.begin <= value.begin) {
     record.name_start = counter.offset_of(name.begin);
     record.name_end = counter.offset_of(name.end);

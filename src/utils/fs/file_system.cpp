@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "utils/fs/linux_dirent.h"
 #include "utils/unicode/utf8.h"
@@ -35,6 +39,42 @@ class FileDescriptor {
 
  private:
   int fd_;
+};
+
+/// The first buffer for a file that reports no size.
+constexpr std::size_t kFirstChunk = 16 * 1024;
+
+/// A byte buffer grown with realloc, which reports failure instead of throwing.
+struct GrowableBuffer {
+  char* data = nullptr;
+  std::size_t size = 0;
+  std::size_t capacity = 0;
+
+  GrowableBuffer() = default;
+  GrowableBuffer(const GrowableBuffer&) = delete;
+  GrowableBuffer& operator=(const GrowableBuffer&) = delete;
+  ~GrowableBuffer() { std::free(data); }
+
+  bool reserve(std::size_t wanted) {
+    if (wanted <= capacity) return true;
+    void* grown = std::realloc(data, wanted);
+    if (grown == nullptr) return false;
+    data = static_cast<char*>(grown);
+    capacity = wanted;
+    return true;
+  }
+  /// The content as a string, or nothing when memory for it cannot be had.
+  std::optional<std::string> take_string() {
+    // The string's own allocation would abort on failure: make sure first that memory is there.
+    void* probe = ::operator new(size + 1, std::nothrow);
+    if (probe == nullptr) return std::nullopt;
+    ::operator delete(probe);
+    std::string content(data, size);
+    std::free(data);
+    data = nullptr;
+    size = capacity = 0;
+    return content;
+  }
 };
 
 /// read(2) retrying on EINTR.
@@ -113,17 +153,16 @@ std::optional<std::string> read_regular_file(const std::string& path) {
   return std::move(read.content);
 }
 
-namespace {
-
-// read_if_regular of `path` relative to the folder `at` (AT_FDCWD for a plain path).
-RegularFileRead read_if_regular_at(int at, const std::string& path) {
+RegularFileRead read_if_regular_at(int folder, const std::string& path, bool follow_links) {
   RegularFileRead result;
   if (!is_usable_path(path)) return result;
   // O_NONBLOCK: opening a FIFO without a writer would otherwise wait for one.
-  FileDescriptor file(::openat(at, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (follow_links ? 0 : O_NOFOLLOW);
+  FileDescriptor file(::openat(folder, path.c_str(), flags));
   struct stat st;
   if (file.get() < 0) {
-    result.regular = ::fstatat(at, path.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
+    const int stat_flags = follow_links ? 0 : AT_SYMLINK_NOFOLLOW;
+    result.regular = ::fstatat(folder, path.c_str(), &st, stat_flags) == 0 && S_ISREG(st.st_mode);
     return result;
   }
   if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return result;
@@ -132,9 +171,9 @@ RegularFileRead read_if_regular_at(int at, const std::string& path) {
   return result;
 }
 
-}  // namespace
-
-RegularFileRead read_if_regular(const std::string& path) { return read_if_regular_at(AT_FDCWD, path); }
+RegularFileRead read_if_regular(const std::string& path) {
+  return read_if_regular_at(AT_FDCWD, path, true);
+}
 
 std::string text_or_empty(std::optional<std::string> content) {
   if (!content || !unicode::is_valid_utf8(*content)) return {};
@@ -145,37 +184,39 @@ std::string read_text_file(const std::string& path) { return text_or_empty(read_
 
 RegularFileRead Directory::read_if_regular(const std::string& name) const {
   if (name.find('/') != std::string::npos) return {};
-  return read_if_regular_at(fd_, name);
+  return read_if_regular_at(fd_, name, true);
 }
 
 namespace {
 
 std::optional<std::string> read_open_file(int fd, const struct stat& st) {
   // The size is a hint only: the file may grow or shrink while it is read, and some files
-  // (under /proc) report 0 yet have content; reading goes on until read() says the end.
-  std::string content(static_cast<std::size_t>(st.st_size), '\0');
-  // A file read to the size fstat gave is taken as it was then: no extra read to see the end.
-  const bool sized = st.st_size > 0;
-  std::size_t used = 0;
-  for (;;) {
-    if (sized && used == content.size()) return content;
-    if (used == content.size()) {
-      char more[4096];
-      ssize_t n = read_some(fd, more, sizeof more);
-      if (n < 0) return std::nullopt;
-      if (n == 0) return content;
-      content.append(more, static_cast<std::size_t>(n));
-      used += static_cast<std::size_t>(n);
-      continue;
-    }
-    ssize_t n = read_some(fd, content.data() + used, content.size() - used);
-    if (n < 0) return std::nullopt;
-    if (n == 0) {
-      content.resize(used);
-      return content;
-    }
-    used += static_cast<std::size_t>(n);
+  // (under /proc) report 0 yet yield data without end. Reading goes on until read() says the
+  // end or the bound is passed; the buffer grows with nothrow allocation, so that neither a
+  // lying size nor a shortage of memory can end the process.
+  if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > kMaxReadableFileSize) {
+    return std::nullopt;
   }
+  const auto hint = static_cast<std::size_t>(st.st_size);
+  // A file read to the size fstat gave is taken as it was then: no extra read to see the end.
+  const bool sized = hint > 0;
+  GrowableBuffer buffer;
+  if (!buffer.reserve(sized ? hint : kFirstChunk)) return std::nullopt;
+  for (;;) {
+    if (sized && buffer.size == hint) break;
+    if (buffer.size == buffer.capacity) {
+      // One byte past the bound is enough to know that the file is too long.
+      if (buffer.size > kMaxReadableFileSize) return std::nullopt;
+      const std::size_t grown = std::min(buffer.capacity * 2, kMaxReadableFileSize + 1);
+      if (!buffer.reserve(grown)) return std::nullopt;
+    }
+    ssize_t n = read_some(fd, buffer.data + buffer.size, buffer.capacity - buffer.size);
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    buffer.size += static_cast<std::size_t>(n);
+  }
+  if (buffer.size > kMaxReadableFileSize) return std::nullopt;
+  return buffer.take_string();
 }
 
 }  // namespace

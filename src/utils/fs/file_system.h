@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,8 +33,13 @@ struct DirEntry {
 /// {{"app", Directory}, {"last", Symlink}} (in the OS's order).
 std::optional<std::vector<DirEntry>> list_directory(const std::string& path);
 
+/// The longest file that is read: 256 MiB. A longer file, or one whose read runs past this
+/// however small its reported size (files under /proc report 0), is unreadable.
+inline constexpr std::size_t kMaxReadableFileSize = std::size_t{256} << 20;
+
 /// The whole content of `path` when it is a regular file (following links), byte for byte; nullopt
-/// when it is missing, unreadable, a directory, a FIFO, a socket or a device. An empty file gives
+/// when it is missing, unreadable, longer than kMaxReadableFileSize, a directory, a FIFO, a
+/// socket or a device, or when memory for its content cannot be had. An empty file gives
 /// "". Never blocks: the file is opened non-blocking and anything but a regular file is refused
 /// after fstat, before a byte is read. read_regular_file("/dev/null") == std::nullopt.
 std::optional<std::string> read_regular_file(const std::string& path);
@@ -79,5 +85,9 @@ std::string read_text_file(const std::string& path);
 /// instead of a stat followed by the read. A regular file that cannot be opened (no permission)
 /// is `regular` with no content.
 RegularFileRead read_if_regular(const std::string& path);
+
+/// read_if_regular of `path` relative to the open folder `folder` (a descriptor, or AT_FDCWD);
+/// with `follow_links` false, a link is neither followed nor regular.
+RegularFileRead read_if_regular_at(int folder, const std::string& path, bool follow_links);
 
 }  // namespace zelvo_project_detector::utils::fs

@@ -120,11 +120,23 @@ void WalkCursor::descend() {
     return;
   }
   if (last != Last::kChild) return;
-  Frame* parent = &frames_[depth_ - 1];
-  if (parent->fd < 0 && !(ladder_fd_ >= 0 && climb_ladder()) && !reopen_from_root()) return;
-  reserve_handles(1);
-  int fd = ::openat(parent->fd, path_.c_str() + parent->prefix_len, kChildFlags);
+  if (!regain_parent_handle()) return;
+  const Frame& parent = frames_[depth_ - 1];
+  int fd = ::openat(parent.fd, path_.c_str() + parent.prefix_len, kChildFlags);
   if (fd >= 0) push(fd, last_inode_);
+}
+
+bool WalkCursor::regain_parent_handle() {
+  const Frame& parent = frames_[depth_ - 1];
+  if (parent.fd < 0 && !(ladder_fd_ >= 0 && climb_ladder()) && !reopen_from_root()) return false;
+  reserve_handles(1);
+  return true;
+}
+
+RegularFileRead WalkCursor::read_last_if_regular() {
+  if (last_ != Last::kChild || !regain_parent_handle()) return {};
+  const Frame& parent = frames_[depth_ - 1];
+  return read_if_regular_at(parent.fd, path_.c_str() + parent.prefix_len, false);
 }
 
 const char* WalkCursor::records(const Frame& frame) const {

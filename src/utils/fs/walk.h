@@ -51,6 +51,11 @@ class WalkCursor {
   /// folder that cannot be opened (gone, no permission, replaced by a link) is skipped silently.
   void descend();
 
+  /// read_if_regular of the entry last returned by next(), through the handle of the folder
+  /// that listed it and without following a link: what is read is the file the walk found, even
+  /// when a folder on its path has since been swapped for a link. Nothing for the root.
+  RegularFileRead read_last_if_regular();
+
  private:
   /// One folder being listed. While `slot` names a buffer, the listing comes from `fd`;
   /// after the folder gave up its reading handle, the unread records sit in `rest`.
@@ -72,6 +77,9 @@ class WalkCursor {
   void close_all();
   void reserve_handles(std::size_t needed);
   void give_up_oldest_handle();
+  /// Makes sure the deepest frame holds a handle, with room for one more; false when its folder
+  /// cannot be reached again.
+  bool regain_parent_handle();
   bool climb_ladder();
   bool reopen_from_root();
   int acquire_buffer();

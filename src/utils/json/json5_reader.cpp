@@ -155,7 +155,7 @@ class Reader {
 
   std::optional<Value> read(ParseError* error) {
     Value value;
-    bool ok = skip_space() && parse_value(value, 0) && skip_space();
+    bool ok = skip_space() && parse_value(value) && skip_space();
     if (ok && p_ != end_) ok = unexpected(p_, "unexpected character after value");
     if (ok) return value;
     if (error != nullptr) describe(error);
@@ -267,15 +267,99 @@ class Reader {
     return fail(end_, "unterminated comment");
   }
 
-  // `depth` counts the arrays and objects around the value.
-  bool parse_value(Value& out, std::size_t depth) {
-    if (p_ == end_) return fail(p_, "unexpected end of text");
+  // An array or object being read: its elements or members so far.
+  struct Container {
+    bool object = false;
+    Array elements;
+    std::vector<Member> members;
+  };
+
+  // Reads one value, of any nesting up to kMaxNestingDepth, with the containers still open on
+  // an explicit stack rather than the native one, so that the depth allowed costs no stack.
+  bool parse_value(Value& out) {
+    std::vector<Container> open;
+    Value done;
+    for (;;) {
+      // At the start of a value.
+      if (p_ == end_) return fail(p_, "unexpected end of text");
+      const char c = *p_;
+      bool value_follows = false;
+      if (c == '[' || c == '{') {
+        if (open.size() >= kMaxNestingDepth) return fail(p_, "nesting too deep");
+        ++p_;
+        open.emplace_back().object = c == '{';
+        if (!begin_item(open.back(), value_follows)) return false;
+        if (value_follows) continue;
+        done = close_container(open);
+      } else if (!parse_scalar(done)) {
+        return false;
+      }
+      // `done` is a whole value: add it to the container around it, then read on.
+      while (!value_follows) {
+        if (open.empty()) {
+          out = std::move(done);
+          return true;
+        }
+        Container& top = open.back();
+        if (top.object) {
+          top.members.back().second = std::move(done);
+        } else {
+          top.elements.push_back(std::move(done));
+        }
+        if (!skip_space()) return false;
+        const char close = top.object ? '}' : ']';
+        if (p_ < end_ && *p_ == ',') {
+          ++p_;
+          if (!begin_item(top, value_follows)) return false;
+          if (!value_follows) done = close_container(open);
+        } else if (p_ < end_ && *p_ == close) {
+          ++p_;
+          done = close_container(open);
+        } else {
+          return unexpected(p_, top.object ? "expected ',' or '}'" : "expected ',' or ']'");
+        }
+      }
+    }
+  }
+
+  // After an opening bracket or a comma: either the closing bracket, which it reads, or the next
+  // element (for an object, its key and ':' are read too), and then `value_follows` is set.
+  bool begin_item(Container& container, bool& value_follows) {
+    value_follows = false;
+    if (!skip_space()) return false;
+    if (p_ < end_ && *p_ == (container.object ? '}' : ']')) {
+      ++p_;
+      return true;
+    }
+    if (container.object) {
+      Member& member = container.members.emplace_back();
+      if (p_ < end_ && (*p_ == '"' || *p_ == '\'')) {
+        if (!parse_string(member.first)) return false;
+      } else if (!parse_key(member.first)) {
+        return false;
+      }
+      if (!skip_space()) return false;
+      if (p_ == end_ || *p_ != ':') return unexpected(p_, "expected ':'");
+      ++p_;
+    }
+    if (!skip_space()) return false;
+    value_follows = true;
+    return true;
+  }
+
+  // The value of the innermost open container, which is closed.
+  static Value close_container(std::vector<Container>& open) {
+    Container& top = open.back();
+    Value value =
+        top.object ? Value::object(std::move(top.members)) : Value::array(std::move(top.elements));
+    open.pop_back();
+    return value;
+  }
+
+  // A value that is no array or object.
+  bool parse_scalar(Value& out) {
     const char c = *p_;
     switch (c) {
-      case '{':
-        return parse_object(out, depth + 1);
-      case '[':
-        return parse_array(out, depth + 1);
       case '"':
       case '\'': {
         std::string text;
@@ -292,55 +376,6 @@ class Reader {
         if (byte_class(c) & kIdStart) return parse_literal(out);
         return unexpected(p_, "unexpected character");
     }
-  }
-
-  bool parse_array(Value& out, std::size_t depth) {
-    if (depth > kMaxNestingDepth) return fail(p_, "nesting too deep");
-    ++p_;
-    Array elements;
-    for (;;) {
-      if (!skip_space()) return false;
-      if (p_ < end_ && *p_ == ']') break;
-      elements.emplace_back();
-      if (!parse_value(elements.back(), depth) || !skip_space()) return false;
-      if (p_ < end_ && *p_ == ',') {
-        ++p_;
-      } else if (p_ == end_ || *p_ != ']') {
-        return unexpected(p_, "expected ',' or ']'");
-      }
-    }
-    ++p_;
-    out = Value::array(std::move(elements));
-    return true;
-  }
-
-  bool parse_object(Value& out, std::size_t depth) {
-    if (depth > kMaxNestingDepth) return fail(p_, "nesting too deep");
-    ++p_;
-    std::vector<Member> members;
-    for (;;) {
-      if (!skip_space()) return false;
-      if (p_ < end_ && *p_ == '}') break;
-      members.emplace_back();
-      Member& member = members.back();
-      if (p_ < end_ && (*p_ == '"' || *p_ == '\'')) {
-        if (!parse_string(member.first)) return false;
-      } else if (!parse_key(member.first)) {
-        return false;
-      }
-      if (!skip_space()) return false;
-      if (p_ == end_ || *p_ != ':') return unexpected(p_, "expected ':'");
-      ++p_;
-      if (!skip_space() || !parse_value(member.second, depth) || !skip_space()) return false;
-      if (p_ < end_ && *p_ == ',') {
-        ++p_;
-      } else if (p_ == end_ || *p_ != '}') {
-        return unexpected(p_, "expected ',' or '}'");
-      }
-    }
-    ++p_;
-    out = Value::object(std::move(members));
-    return true;
   }
 
   // An unquoted key: an ECMAScript IdentifierName, \uXXXX escapes decoded.

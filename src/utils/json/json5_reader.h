@@ -18,8 +18,8 @@ struct ParseError {
   std::string reason;
 };
 
-/// How deep arrays and objects may nest: "[[0]]" has depth 2. A deeper text is rejected, so
-/// that reading, converting and comparing values never recurse without bound.
+/// How deep arrays and objects may nest: "[[0]]" has depth 2. A deeper text is rejected. The
+/// reader keeps open containers on an explicit stack, so the depth costs heap, not native stack.
 inline constexpr std::size_t kMaxNestingDepth = 1000;
 
 /// Parses JSON5 text (all of JSON5 1.0.0: comments, identifier keys, single-quoted strings, line

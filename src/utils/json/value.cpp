@@ -119,11 +119,8 @@ void write_integer(Integer i, std::string& out) {
   out.append(buffer, result.ptr);
 }
 
-void write(const Value& value, std::string& out) {
+void write_scalar(const Value& value, std::string& out) {
   switch (value.kind()) {
-    case Value::Kind::Null:
-      out += "null";
-      break;
     case Value::Kind::Bool:
       out += value.as_bool() ? "true" : "false";
       break;
@@ -139,48 +136,91 @@ void write(const Value& value, std::string& out) {
     case Value::Kind::String:
       write_text(value.as_string(), out);
       break;
-    case Value::Kind::Array: {
-      out += '[';
-      bool first = true;
-      for (const Value& element : value.as_array()) {
-        if (!first) out += ',';
-        first = false;
-        write(element, out);
-      }
-      out += ']';
-      break;
+    default:
+      out += "null";
+  }
+}
+
+std::size_t size_of(const Value& value) {
+  return value.is_array() ? value.as_array().size() : value.as_object().size();
+}
+
+// Writes with the open containers on an explicit stack, so that any depth takes bounded stack.
+void write(const Value& root, std::string& out) {
+  struct Open {
+    const Value* container;
+    std::size_t next;
+  };
+  std::vector<Open> open;
+  const Value* value = &root;
+  while (value != nullptr) {
+    if (value->is_array() || value->is_object()) {
+      out += value->is_array() ? '[' : '{';
+      open.push_back({value, 0});
+    } else {
+      write_scalar(*value, out);
     }
-    case Value::Kind::Object: {
-      out += '{';
-      bool first = true;
-      for (const Member& member : value.as_object()) {
-        if (!first) out += ',';
-        first = false;
+    value = nullptr;
+    while (value == nullptr && !open.empty()) {
+      Open& top = open.back();
+      if (top.next == size_of(*top.container)) {
+        out += top.container->is_array() ? ']' : '}';
+        open.pop_back();
+        continue;
+      }
+      if (top.next > 0) out += ',';
+      if (top.container->is_array()) {
+        value = &top.container->as_array()[top.next];
+      } else {
+        const Member& member = top.container->as_object()[top.next];
         write_text(member.first, out);
         out += ':';
-        write(member.second, out);
+        value = &member.second;
       }
-      out += '}';
-      break;
+      ++top.next;
     }
   }
 }
 
 }  // namespace
 
-Value::Value(const Value& other) : kind_(other.kind_) {
-  switch (kind_) {
-    case Kind::String:
-      new (&string_) std::string(other.string_);
-      break;
-    case Kind::Array:
-      new (&array_) Array(other.array_);
-      break;
-    case Kind::Object:
-      new (&object_) Object(other.object_);
-      break;
-    default:
-      copy_scalar(other);
+Value::Value(const Value& other) : kind_(Kind::Null), uint_(0) {
+  // Containers are copied level by level: each one is sized first and its elements filled in
+  // later from a work list, so that no depth of nesting recurses.
+  std::vector<std::pair<const Value*, Value*>> pending;
+  const auto copy_shallow = [&pending](const Value& from, Value& to) {
+    switch (from.kind_) {
+      case Kind::String:
+        new (&to.string_) std::string(from.string_);
+        break;
+      case Kind::Array:
+        new (&to.array_) Array(from.array_.size());
+        pending.emplace_back(&from, &to);
+        break;
+      case Kind::Object:
+        new (&to.object_) Object();
+        to.object_.reserve(from.object_.size());
+        for (const Member& member : from.object_) to.object_.emplace_back(member.first, Value());
+        pending.emplace_back(&from, &to);
+        break;
+      default:
+        to.copy_scalar(from);
+    }
+    to.kind_ = from.kind_;
+  };
+  copy_shallow(other, *this);
+  while (!pending.empty()) {
+    const auto [from, to] = pending.back();
+    pending.pop_back();
+    if (from->kind_ == Kind::Array) {
+      for (std::size_t i = 0; i < from->array_.size(); ++i) {
+        copy_shallow(from->array_[i], to->array_[i]);
+      }
+    } else {
+      for (std::size_t i = 0; i < from->object_.size(); ++i) {
+        copy_shallow(from->object_[i].second, to->object_[i].second);
+      }
+    }
   }
 }
 
@@ -399,26 +439,49 @@ const Value* Value::find(std::string_view key) const {
 }
 
 bool Value::operator==(const Value& other) const {
-  if (kind_ != other.kind_) return false;
-  switch (kind_) {
-    case Kind::Null:
-      return true;
-    case Kind::Bool:
-      return bool_ == other.bool_;
-    case Kind::Int:
-      return int_ == other.int_;
-    case Kind::Uint:
-      return uint_ == other.uint_;
-    case Kind::Double:
-      return std::memcmp(&double_, &other.double_, sizeof double_) == 0;
-    case Kind::String:
-      return string_ == other.string_;
-    case Kind::Array:
-      return array_ == other.array_;
-    case Kind::Object:
-      return object_ == other.object_;
+  // Pairs of containers whose sizes matched wait on a work list: no recursion.
+  std::vector<std::pair<const Value*, const Value*>> pending;
+  const auto same_shallow = [&pending](const Value& a, const Value& b) {
+    if (a.kind_ != b.kind_) return false;
+    switch (a.kind_) {
+      case Kind::Null:
+        return true;
+      case Kind::Bool:
+        return a.bool_ == b.bool_;
+      case Kind::Int:
+        return a.int_ == b.int_;
+      case Kind::Uint:
+        return a.uint_ == b.uint_;
+      case Kind::Double:
+        return std::memcmp(&a.double_, &b.double_, sizeof a.double_) == 0;
+      case Kind::String:
+        return a.string_ == b.string_;
+      case Kind::Array:
+        if (a.array_.size() != b.array_.size()) return false;
+        break;
+      case Kind::Object:
+        if (a.object_.size() != b.object_.size()) return false;
+        break;
+    }
+    if (&a != &b) pending.emplace_back(&a, &b);
+    return true;
+  };
+  if (!same_shallow(*this, other)) return false;
+  while (!pending.empty()) {
+    const auto [a, b] = pending.back();
+    pending.pop_back();
+    if (a->kind_ == Kind::Array) {
+      for (std::size_t i = 0; i < a->array_.size(); ++i) {
+        if (!same_shallow(a->array_[i], b->array_[i])) return false;
+      }
+    } else {
+      for (std::size_t i = 0; i < a->object_.size(); ++i) {
+        if (a->object_[i].first != b->object_[i].first) return false;
+        if (!same_shallow(a->object_[i].second, b->object_[i].second)) return false;
+      }
+    }
   }
-  return false;
+  return true;
 }
 
 std::string to_json(const Value& value) {

@@ -24,10 +24,10 @@ using Object = std::vector<Member>;
 /// that find() is a binary search and two equal objects hold their members in the same order.
 ///
 /// A tagged union of 40 bytes: scalars live inline, strings and containers in their own
-/// std::string / std::vector. Destroying a value recurses at most 64 levels into nested
-/// containers, so even a value nested far deeper than the reader allows is released safely;
-/// copying, comparing and to_json recurse once per level, which kMaxNestingDepth bounds for
-/// parsed values.
+/// std::string / std::vector. Nothing that follows the nesting takes stack in proportion to it:
+/// destroying recurses at most 64 levels and keeps deeper containers on a work list; copying,
+/// comparing and to_json keep their place on explicit stacks. So values nested far deeper than
+/// the reader allows are safe even on a small thread stack.
 class Value {
  public:
   /// The alternatives; Int is only ever negative, so integer(5) == unsigned_integer(5).

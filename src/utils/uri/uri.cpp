@@ -6,6 +6,7 @@
 #include "utils/path/path.h"
 #include "utils/unicode/ascii.h"
 #include "utils/unicode/utf8.h"
+#include "utils/uri/url_check.h"
 
 namespace zelvo_project_detector::utils::uri {
 namespace {
@@ -32,10 +33,27 @@ struct KeptBytes {
 };
 constexpr KeptBytes kKept;
 
-std::size_t encoded_bytes(std::string_view piece) {
-  std::size_t count = 0;
-  for (const char c : piece) count += !kKept.kept[static_cast<unsigned char>(c)];
-  return count;
+// The exact length of the text from_file_path builds for the absolute path `path`: "file://",
+// then "/" and each component encoded, "." components left out ("/" alone when none is left).
+std::size_t file_href_length(std::string_view path) {
+  std::size_t length = 7;
+  bool any = false;
+  std::size_t i = 0;
+  while (i < path.size()) {
+    if (path[i] == '/') {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    std::size_t encoded = 0;
+    for (; i < path.size() && path[i] != '/'; ++i) {
+      encoded += !kKept.kept[static_cast<unsigned char>(path[i])];
+    }
+    if (i - start == 1 && path[start] == '.') continue;
+    length += 1 + (i - start) + 2 * encoded;
+    any = true;
+  }
+  return any ? length : length + 1;
 }
 
 // "/c:" and "/c|" name the root of a drive: "/c:/".
@@ -91,9 +109,19 @@ const Url& fallback_url() {
 
 }  // namespace
 
-Uri::Uri(Url url) : url_(std::move(url)) { set_fs_path(file_system_path(url_)); }
+Uri::Uri(Url url) : url_(std::move(url)) {
+#ifdef ZPD_DEV_CHECKS
+  check_url_positions(url_);
+#endif
+  set_fs_path(file_system_path(url_));
+}
 
-Uri::Uri(Url url, std::string fs_path) : url_(std::move(url)) { set_fs_path(std::move(fs_path)); }
+Uri::Uri(Url url, std::string fs_path) : url_(std::move(url)) {
+#ifdef ZPD_DEV_CHECKS
+  check_url_positions(url_);
+#endif
+  set_fs_path(std::move(fs_path));
+}
 
 void Uri::set_fs_path(std::string bytes) {
   fs_path_ = std::move(bytes);
@@ -113,13 +141,17 @@ Uri Uri::from_file_path(std::string_view path) {
   // that is not kept is encoded (the percent sign too), so the file-system path is the
   // components joined, with no decoding needed.
   // Short paths are written into a stack buffer in one pass and copied out at their exact size;
-  // a long one is measured first.
+  // a long one is measured first, and one whose text would pass the parser's input bound gives
+  // the fallback, as that text would given to the parser.
   char stack_buffer[1024];
   std::string heap_buffer;
   const std::size_t worst = 7 + 1 + 3 * path.size();
   char* href_begin = stack_buffer;
   if (worst > sizeof stack_buffer) {
-    heap_buffer.resize(7 + 1 + path.size() + 2 * encoded_bytes(path));
+    const std::size_t length = file_href_length(path);
+    if (length > kMaxUrlInput) return fallback();
+    // A "." component is written ("/.") before it is dropped: room for that.
+    heap_buffer.resize(length + 2);
     href_begin = heap_buffer.data();
   }
   std::string fs_path(path.size() + 2, '\0');

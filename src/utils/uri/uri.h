@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "utils/uri/url.h"
 
@@ -16,10 +17,17 @@ class Uri {
   /// The URL of `text`, or the fallback file:/// when it does not parse as an absolute URL.
   static Uri parse(std::string_view text);
   /// The file URI of a path: from_file_path("/a b/c#d") is file:///a%20b/c%23d. Text that is not
-  /// an absolute path is parsed as a URL instead, and gives file:/// when that fails too.
+  /// an absolute path is parsed as a URL instead, and gives file:/// when that fails too. A path
+  /// whose URI text would be longer than kMaxUrlInput gives file:///, as such a text would.
   static Uri from_file_path(std::string_view path);
   /// file:///, which stands in for text that does not parse.
   static Uri fallback();
+  /// The Uri of a URL that a parse or a from-file-path build gave before (its file-system path
+  /// derived again, as every construction derives it).
+  static Uri from_url(Url url) { return Uri(std::move(url)); }
+
+  /// The parsed URL: serialization and component positions.
+  const Url& url() const { return url_; }
 
   std::string_view scheme() const { return url_.scheme(); }
   std::string_view username() const { return url_.username(); }

@@ -10,6 +10,7 @@ import { resourceDirectoryWith } from '../road.mjs';
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 const cases = path.resolve(root, '../shared/conformance/json5');
 const available = fs.existsSync(cases);
+if (!available && process.env.CI) throw new Error(`CI is set but the JSON5 reference cases are missing (${cases})`);
 
 test('JSON5 reference cases', { skip: available ? false : 'no conformance data beside the checkout' }, () => {
   const { directory, entry } = resourceDirectoryWith({ 'entry/src/main/resources/base/element/': null });
