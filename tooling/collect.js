@@ -12,7 +12,6 @@ const {
 const { keyOf } = require('./reference');
 
 const URI_SCHEME = /^[A-Za-z][A-Za-z0-9+.-]*:/;
-const HIGH_SURROGATE = /[\uD800-\uDBFF]/;
 const PARSE_POSITION = /at line (\d+), column (\d+): ([\s\S]*)$/;
 
 function failure(message, code) {
@@ -54,35 +53,6 @@ function workspaceFolderOf(location) {
   return folder;
 }
 
-/** Text without one leading and one trailing double quote, as the model strips its texts. */
-function stripQuotes(text) {
-  const start = text.startsWith('"') ? 1 : 0;
-  const end = text.length > start && text.endsWith('"') ? text.length - 1 : text.length;
-  return text.slice(start, end);
-}
-
-/**
- * The code point to UTF-16 step for one text: identity when it has no surrogate pair, else a
- * cursor that walks forward from the last answer (the model's offsets mostly rise).
- */
-function utf16Mapper(text) {
-  if (!HIGH_SURROGATE.test(text)) return (offset) => offset;
-  let point = 0;
-  let unit = 0;
-  return (offset) => {
-    if (offset < point) {
-      point = 0;
-      unit = 0;
-    }
-    while (point < offset && unit < text.length) {
-      const code = text.charCodeAt(unit);
-      unit += code >= 0xd800 && code <= 0xdbff && (text.charCodeAt(unit + 1) & 0xfc00) === 0xdc00 ? 2 : 1;
-      point++;
-    }
-    return unit;
-  };
-}
-
 /**
  * Why an element file is not well-formed, or null. The model's JSON5 reader judges; the strict
  * JSON parser of the engine is asked first because it is much faster and accepts nothing that
@@ -116,64 +86,20 @@ function problemOf(text, fsPath, fileObject) {
   }
 }
 
-// Escapes the JSON grammar's string tokens allow after a backslash: " \\ / b f n r t u.
-const ESCAPED = new Set([34, 92, 47, 98, 102, 110, 114, 116, 117]);
-
-/**
- * The end of the string token that opens at UTF-16 offset `start`, as { unit, points } (past
- * the closing quote; its length in code points), or null when the token is not plain: a line
- * break, an escape the grammar lacks or the end of the text stops it. For a plain token this is
- * where the parser's lexer ends the string as well.
- */
-function plainStringEnd(text, start) {
-  if (text.charCodeAt(start) !== 34) return null;
-  let pairs = 0;
-  for (let i = start + 1; i < text.length; i++) {
-    const code = text.charCodeAt(i);
-    if (code === 34) return { unit: i + 1, points: i + 1 - start - pairs };
-    if (code === 10) return null;
-    if (code === 92) {
-      if (!ESCAPED.has(text.charCodeAt(i + 1))) return null;
-      i++;
-    } else if (code >= 0xd800 && code <= 0xdbff && (text.charCodeAt(i + 1) & 0xfc00) === 0xdc00) {
-      pairs++;
-      i++;
-    }
-  }
-  return null;
-}
-
-/**
- * Reads one element file through the model: its URI, path, text and entries. Each entry costs
- * three calls into the model (its type and where its name and value start); the strings' ends
- * and texts are read from the file's text, which the model's offsets index, and asked of the
- * model only where a string is not plain.
- */
+/** Reads one element file through the model: its URI, path, text and entries. */
 function readElementFile(file, root, folder) {
   const uri = file.getUri();
-  const fsPath = uri.fsPath();
-  const text = file.getContent();
-  const utf16 = utf16Mapper(text);
   const records = [];
   for (const reference of ElementJsonFileReference.findAll(file)) {
-    const nameStart = reference.getNameStart();
-    const nameFrom = utf16(nameStart);
-    const nameToken = plainStringEnd(text, nameFrom);
-    const nameEnd = nameToken === null ? reference.getNameEnd() : nameStart + nameToken.points;
-    const nameTo = nameToken === null ? utf16(nameEnd) : nameToken.unit;
-    const valueStart = reference.getValueStart();
-    const valueFrom = utf16(valueStart);
-    const valueToken = plainStringEnd(text, valueFrom);
-    const valueEnd = valueToken === null ? reference.getValueEnd() : valueStart + valueToken.points;
-    const valueTo = valueToken === null ? utf16(valueEnd) : valueToken.unit;
     const type = reference.getElementType();
-    const name = stripQuotes(text.slice(nameFrom, nameTo));
+    const name = reference.getNameText();
     records.push({
-      key: keyOf(type, name), type, name, value: stripQuotes(text.slice(valueFrom, valueTo)),
-      nameStart, nameEnd, valueStart, valueEnd,
+      key: keyOf(type, name), type, name, value: reference.getValueText(),
+      nameStart: reference.getNameStart(), nameEnd: reference.getNameEnd(),
+      valueStart: reference.getValueStart(), valueEnd: reference.getValueEnd(),
     });
   }
-  return { uri: uri.toString(), path: fsPath, root, folder, text, records };
+  return { uri: uri.toString(), path: uri.fsPath(), root, folder, text: file.getContent(), records };
 }
 
 /** Sub-folders of a resource root that the model does not admit (dot-folders aside). */
