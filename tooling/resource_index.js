@@ -54,6 +54,8 @@ function definitionOf(file, record, root, lines) {
   };
 }
 
+const sameKeys = (a, b) => a.length === b.length && a.every((record, i) => record.key === b[i].key);
+
 class ResourceIndex {
   #snapshot;
   #handles;
@@ -217,11 +219,18 @@ class ResourceIndex {
       files.splice(at, 0, fresh);
       this.#order = new Map(files.map((file, i) => [file, i]));
     } else {
-      this.#unindex(old);
       const at = this.#order.get(old);
       files[at] = fresh;
       this.#order.delete(old);
       this.#order.set(fresh, at);
+      if (sameKeys(old.records, fresh.records)) {
+        // The usual save: the same entries with other values or places. They keep their places.
+        this.#repoint(old, fresh);
+        this.#byPath.set(fresh.path, fresh);
+        this.#diagnostics = null;
+        return;
+      }
+      this.#unindex(old);
     }
     this.#byPath.set(fresh.path, fresh);
     this.#insertFile(fresh);
@@ -272,6 +281,15 @@ class ResourceIndex {
       if (entries === undefined) this.#byKey.set(key, [{ file, record }]);
       else entries.push({ file, record });
     }
+  }
+
+  /** Points the entries of `old` at the records of `fresh`, which has the same keys in order. */
+  #repoint(old, fresh) {
+    old.records.forEach((record, i) => {
+      const entry = this.#byKey.get(record.key).find((candidate) => candidate.record === record);
+      entry.file = fresh;
+      entry.record = fresh.records[i];
+    });
   }
 
   #unindex(file) {
