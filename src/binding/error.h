@@ -100,10 +100,11 @@ void throw_error(napi_env env, Error error);
 napi_value error_to_js(napi_env env, const Error& error);
 
 /// Stops with an error unless `call` (a napi_status expression) succeeded.
-#define ZPD_CHECK(call, message)                                   \
-  do {                                                             \
-    const napi_status zpd_status_ = (call);                        \
-    if (zpd_status_ != napi_ok) return ::zelvo_project_detector::binding::Error(zpd_status_, (message)); \
+#define ZPD_CHECK(call, message)                                               \
+  do {                                                                         \
+    const napi_status zpd_status_ = (call);                                    \
+    if (zpd_status_ != napi_ok)                                                \
+      return ::zelvo_project_detector::binding::Error(zpd_status_, (message)); \
   } while (0)
 
 #define ZPD_CONCAT_INNER(a, b) a##b

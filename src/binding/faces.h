@@ -30,17 +30,19 @@ extern const ClassDef kElementJsonFileReferenceFace;
 extern const ClassDef kQualifierUtilsFace;
 
 /// Makes the face of a class from its rows, checking their order at compile time.
-#define ZPD_CLASS_FACE(face, info, rows)                                             \
-  static_assert(::zelvo_project_detector::binding::names_ascending(rows),          \
-                "methods must be listed in ascending byte order of name");         \
-  const ::zelvo_project_detector::binding::ClassDef face{&(info), rows,            \
-                                                         sizeof(rows) / sizeof((rows)[0])}
+#define ZPD_CLASS_FACE(face, info, rows)                                   \
+  static_assert(::zelvo_project_detector::binding::names_ascending(rows),  \
+                "methods must be listed in ascending byte order of name"); \
+  const ::zelvo_project_detector::binding::ClassDef face {                 \
+    &(info), rows, sizeof(rows) / sizeof((rows)[0])                        \
+  }
 
 /// The face of a class whose objects its script makes (see ClassDef).
-#define ZPD_SCRIPTED_CLASS_FACE(face, info, rows, ...)                               \
-  static_assert(::zelvo_project_detector::binding::names_ascending(rows),          \
-                "methods must be listed in ascending byte order of name");         \
-  const ::zelvo_project_detector::binding::ClassDef face{                          \
-      &(info), rows, sizeof(rows) / sizeof((rows)[0]), __VA_ARGS__}
+#define ZPD_SCRIPTED_CLASS_FACE(face, info, rows, ...)                     \
+  static_assert(::zelvo_project_detector::binding::names_ascending(rows),  \
+                "methods must be listed in ascending byte order of name"); \
+  const ::zelvo_project_detector::binding::ClassDef face {                 \
+    &(info), rows, sizeof(rows) / sizeof((rows)[0]), __VA_ARGS__           \
+  }
 
 }  // namespace zelvo_project_detector::binding

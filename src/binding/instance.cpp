@@ -74,17 +74,21 @@ ThreadState* thread_state(napi_env env) {
 
 Result<napi_value> make_instance(napi_env env, const ClassInfo& cls, void* native) {
   ThreadState* state = thread_state(env);
-  napi_ref ctor_ref = state != nullptr ? state->constructors[static_cast<std::size_t>(cls.id)] : nullptr;
+  napi_ref ctor_ref =
+      state != nullptr ? state->constructors[static_cast<std::size_t>(cls.id)] : nullptr;
   if (ctor_ref == nullptr) {
     cls.destroy(native);
-    return Error(Status::InvalidArg, std::string("Failed to get constructor of class `") + cls.js_name +
+    return Error(Status::InvalidArg, std::string("Failed to get constructor of class `") +
+                                         cls.js_name +
                                          "` while converting a native value to JavaScript");
   }
   napi_value ctor = nullptr;
-  if (napi_status s = napi_get_reference_value(env, ctor_ref, &ctor); s != napi_ok || ctor == nullptr) {
+  if (napi_status s = napi_get_reference_value(env, ctor_ref, &ctor);
+      s != napi_ok || ctor == nullptr) {
     cls.destroy(native);
-    return Error(s == napi_ok ? napi_generic_failure : s,
-                 std::string("Failed to get constructor reference of class `") + cls.qualified_name + "`");
+    return Error(
+        s == napi_ok ? napi_generic_failure : s,
+        std::string("Failed to get constructor reference of class `") + cls.qualified_name + "`");
   }
   napi_value instance = nullptr;
   state->factory = true;
@@ -92,14 +96,17 @@ Result<napi_value> make_instance(napi_env env, const ClassInfo& cls, void* nativ
   state->factory = false;
   if (constructed != napi_ok) {
     cls.destroy(native);
-    return Error(constructed, std::string("Failed to construct class `") + cls.qualified_name + "`");
+    return Error(constructed,
+                 std::string("Failed to construct class `") + cls.qualified_name + "`");
   }
   napi_ref ref = nullptr;
-  const napi_status wrapped = napi_wrap(env, instance, native, finalize_native,
-                                        const_cast<ClassInfo*>(&cls), cls.is_parent ? &ref : nullptr);
+  const napi_status wrapped =
+      napi_wrap(env, instance, native, finalize_native, const_cast<ClassInfo*>(&cls),
+                cls.is_parent ? &ref : nullptr);
   if (wrapped != napi_ok) {
     cls.destroy(native);
-    return Error(wrapped, std::string("Failed to wrap native object of class `") + cls.qualified_name + "`");
+    return Error(wrapped,
+                 std::string("Failed to wrap native object of class `") + cls.qualified_name + "`");
   }
   bool inserted;
   WrappedEntry& entry = state->wrapped.insert(native, &inserted);

@@ -23,9 +23,9 @@ void throw_registration_error(napi_env env, napi_status status, std::string reas
 }
 
 void register_qualifier_type(napi_env env, napi_value exports) {
-  static constexpr const char* kMembers[] = {"MCC",           "MNC",       "RegionCode",
-                                             "Orientation",   "ScreenDensity", "ColorMode",
-                                             "LanguageCode",  "DeviceType"};
+  static constexpr const char* kMembers[] = {"MCC",          "MNC",           "RegionCode",
+                                             "Orientation",  "ScreenDensity", "ColorMode",
+                                             "LanguageCode", "DeviceType"};
   napi_value object;
   if (napi_status s = napi_create_object(env, &object); s != napi_ok) {
     throw_registration_error(env, s, "Failed to create napi object");
@@ -40,7 +40,8 @@ void register_qualifier_type(napi_env env, napi_value exports) {
       return;
     }
   }
-  if (napi_status s = napi_set_named_property(env, exports, "QualifierType", object); s != napi_ok) {
+  if (napi_status s = napi_set_named_property(env, exports, "QualifierType", object);
+      s != napi_ok) {
     throw_registration_error(env, s, "Failed to register export `QualifierType`");
   }
 }
@@ -63,8 +64,9 @@ void report_registration_failure(napi_env env, Status status, const std::string&
 }
 
 void throw_foreign_this(napi_env env, const ClassInfo& cls) {
-  throw_error(env, Error(Status::InvalidArg, std::string("Failed to unwrap exclusive reference of `") +
-                                                 cls.js_name + "` type from napi value"));
+  throw_error(env,
+              Error(Status::InvalidArg, std::string("Failed to unwrap exclusive reference of `") +
+                                            cls.js_name + "` type from napi value"));
 }
 
 namespace {
@@ -93,8 +95,9 @@ Result<Scripted> run_script(napi_env env, const ClassDef& def, napi_value protot
   ZPD_CHECK(napi_create_object(env, &args[2]), "Failed to create a helper function");
   std::vector<napi_property_descriptor> natives(def.native_count);
   for (std::size_t i = 0; i < def.native_count; ++i) {
-    natives[i] = napi_property_descriptor{def.natives[i].name, nullptr, def.natives[i].callback,
-                                          nullptr, nullptr, nullptr, napi_default, nullptr};
+    natives[i] = napi_property_descriptor{
+        def.natives[i].name, nullptr, def.natives[i].callback, nullptr, nullptr, nullptr,
+        napi_default,        nullptr};
   }
   if (!natives.empty()) {
     ZPD_CHECK(napi_define_properties(env, args[2], natives.size(), natives.data()),
@@ -104,8 +107,10 @@ Result<Scripted> run_script(napi_env env, const ClassDef& def, napi_value protot
   napi_value maker;
   Scripted scripted{};
   ZPD_CHECK(napi_get_element(env, pair, 0, &maker), "Failed to create a helper function");
-  ZPD_CHECK(napi_get_element(env, pair, 1, &scripted.methods), "Failed to create a helper function");
-  ZPD_CHECK(napi_get_element(env, pair, 2, &scripted.statics), "Failed to create a helper function");
+  ZPD_CHECK(napi_get_element(env, pair, 1, &scripted.methods),
+            "Failed to create a helper function");
+  ZPD_CHECK(napi_get_element(env, pair, 2, &scripted.statics),
+            "Failed to create a helper function");
   ThreadState* state = thread_state(env);
   napi_ref& slot = state->makers[static_cast<std::size_t>(def.info->id)];
   if (slot != nullptr) napi_delete_reference(env, slot);
@@ -216,12 +221,18 @@ extern "C" __attribute__((visibility("default"))) napi_value napi_register_modul
                                 "Failed to install the module's helpers");
   }
   static const ClassDef* const kFaces[] = {
-      &kElementDirectoryFace,  &kElementJsonFileFace, &kElementJsonFileReferenceFace,
-      &kModuleFace,            &kProductFace,         &kProjectFace,
-      &kProjectDetectorFace,   &kQualifierUtilsFace,  &kResourceFace,
-      &kResourceDirectoryFace, &kUriFace,
+      &kElementDirectoryFace,
+      &kElementJsonFileFace,
+      &kElementJsonFileReferenceFace,
+      &kModuleFace,
+      &kProductFace,
+      &kProjectFace,
+      &kProjectDetectorFace,
+      &kQualifierUtilsFace,
+      &kResourceFace,
+      &kResourceDirectoryFace,
+      &kUriFace,
   };
   for (const ClassDef* face : kFaces) register_class(env, exports, *face);
   return exports;
 }
-

@@ -32,7 +32,8 @@ Result<ParentLink> ParentLink::take(napi_env env, napi_value value, const ClassI
     std::snprintf(address, sizeof address, "%p", native);
     return Error(Status::InvalidArg, std::string("Class for Type ") + address + " not found");
   }
-  if (entry->cls != &parent || entry->ref == nullptr) return Error(Status::InvalidArg, unwrap_failed);
+  if (entry->cls != &parent || entry->ref == nullptr)
+    return Error(Status::InvalidArg, unwrap_failed);
   uint32_t count = 0;
   ZPD_CHECK(napi_reference_ref(env, entry->ref, &count), "Failed to ref napi reference");
   ParentLink link;

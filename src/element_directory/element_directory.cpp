@@ -10,8 +10,8 @@ using utils::uri::Uri;
 
 std::optional<ElementDirectory> element_directory_of(
     const resource_directory::ResourceDirectory& resource_directory) {
-  Uri uri = Uri::from_file_path(
-      utils::unicode::to_valid_utf8(utils::path::join(resource_directory.uri.fs_path(), "element")));
+  Uri uri = Uri::from_file_path(utils::unicode::to_valid_utf8(
+      utils::path::join(resource_directory.uri.fs_path(), "element")));
   if (utils::fs::stat_type(uri.fs_path()) != utils::fs::FileType::Directory) return std::nullopt;
   return ElementDirectory{std::move(uri)};
 }

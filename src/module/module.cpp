@@ -32,9 +32,9 @@ std::vector<std::string> module_folders(const project::Project& project) {
   const std::string& project_folder = project.uri.fs_path();
   for (const Value& entry : modules->as_array()) {
     const Value* src_path = entry.find("srcPath");
-    const std::string_view source =
-        src_path != nullptr && src_path->is_string() ? std::string_view(src_path->as_string())
-                                                     : std::string_view();
+    const std::string_view source = src_path != nullptr && src_path->is_string()
+                                        ? std::string_view(src_path->as_string())
+                                        : std::string_view();
     const std::string joined =
         utils::unicode::to_valid_utf8(utils::path::join(project_folder, source));
     // The module is made from the URI text of the folder, which names the same folder.

@@ -20,12 +20,14 @@ const Value* targets_of(const module::Module& module) {
 
 // The folders a target lists under `section`.`list`, joined to the module folder and normalized,
 // or nothing when the list is missing or empty.
-std::optional<std::vector<std::string>> listed_folders(const Value& target, std::string_view section,
+std::optional<std::vector<std::string>> listed_folders(const Value& target,
+                                                       std::string_view section,
                                                        std::string_view list,
                                                        const std::string& module_folder) {
   const Value* group = target.find(section);
   const Value* entries = group != nullptr ? group->find(list) : nullptr;
-  if (entries == nullptr || !entries->is_array() || entries->as_array().empty()) return std::nullopt;
+  if (entries == nullptr || !entries->is_array() || entries->as_array().empty())
+    return std::nullopt;
   std::vector<std::string> folders;
   for (const Value& entry : entries->as_array()) {
     const std::string_view segment =
@@ -101,7 +103,8 @@ std::optional<std::vector<std::string>> Product::listed_resource_folders(
 std::string Product::default_resource_folder(const module::Module& module) const {
   const std::string& module_folder = module.uri.fs_path();
   return utils::unicode::to_valid_utf8(utils::path::join(
-      utils::path::join(utils::path::join(module_folder, "src"), directory_segment()), "resources"));
+      utils::path::join(utils::path::join(module_folder, "src"), directory_segment()),
+      "resources"));
 }
 
 std::vector<Uri> Product::resource_directories(const module::Module& module) const {

@@ -13,7 +13,9 @@ std::string build_profile_path_of(std::string_view folder) {
   return utils::path::join(folder, kBuildProfileName);
 }
 
-std::string read_build_profile_text(const std::string& path) { return utils::fs::read_text_file(path); }
+std::string read_build_profile_text(const std::string& path) {
+  return utils::fs::read_text_file(path);
+}
 
 std::optional<Value> parse_build_profile(std::string_view text) {
   return utils::json::parse_json5(text);

@@ -21,6 +21,7 @@ std::optional<Resource> make_resource(std::string_view path);
 /// The product's resource roots: each listed "resource"."directories" folder that exists, or else
 /// the default <module>/src/<segment>/resources, listed whether it exists or not. Empty when the
 /// product's target is gone.
-std::vector<Resource> find_all_resources(const product::Product& product, const module::Module& module);
+std::vector<Resource> find_all_resources(const product::Product& product,
+                                         const module::Module& module);
 
 }  // namespace zelvo_project_detector::resource

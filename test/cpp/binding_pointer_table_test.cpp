@@ -1,11 +1,11 @@
 // The address table behind wrapped objects, against std::unordered_map on random operations.
-#include "binding/pointer_table.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <unordered_map>
 #include <vector>
+
+#include "binding/pointer_table.h"
 
 namespace zelvo_project_detector::binding {
 namespace {

@@ -3,8 +3,6 @@
 // gives the walk's records.
 #include <gtest/gtest.h>
 
-#include "exact_buffer.h"
-
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -13,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exact_buffer.h"
 #include "references/element_json_file_reference/extraction.h"
 #include "references/element_json_file_reference/scanner.h"
 #include "references/element_json_file_reference/syntax_parser.h"

@@ -2,14 +2,13 @@
 // tree-sitter walk and the combined entry point.
 #include <gtest/gtest.h>
 
-#include "exact_buffer.h"
-
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "exact_buffer.h"
 #include "references/element_json_file_reference/extraction.h"
 #include "references/element_json_file_reference/scanner.h"
 #include "references/element_json_file_reference/syntax_parser.h"

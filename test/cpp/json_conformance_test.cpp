@@ -2,10 +2,6 @@
 // .json5 cases must parse, .js and .txt cases must be rejected.
 #include <gtest/gtest.h>
 
-#include "conformance_data.h"
-
-#include "exact_buffer.h"
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "conformance_data.h"
+#include "exact_buffer.h"
 #include "utils/json/json5_reader.h"
 #include "utils/json/value.h"
 

@@ -176,7 +176,6 @@ class Reader {
     return true;
   }
 
-
   // A lone surrogate escape becomes U+FFFD, as a JavaScript string does when turned into
   // UTF-8 for a native call.
   bool parse_string(std::string& out) {
@@ -226,12 +225,14 @@ class Reader {
             std::uint32_t low;
             if (!hex4(low)) return false;
             if (low >= 0xDC00 && low < 0xE000) {
-              zelvo_project_detector::utils::unicode::append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+              zelvo_project_detector::utils::unicode::append_utf8(
+                  out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
               break;
             }
             at_ = saved;
           }
-          zelvo_project_detector::utils::unicode::append_utf8(out, unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit);
+          zelvo_project_detector::utils::unicode::append_utf8(
+              out, unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit);
           break;
         }
         default:

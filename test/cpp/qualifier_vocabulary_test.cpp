@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "exact_buffer.h"
-
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -10,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exact_buffer.h"
 #include "utils/qualifier/language_code.h"
 #include "utils/qualifier/mobile_code_tables.h"
 #include "utils/qualifier/region_code_table.h"

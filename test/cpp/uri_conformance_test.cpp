@@ -3,15 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "conformance_data.h"
-#include "exact_buffer.h"
-
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
 
+#include "conformance_data.h"
+#include "exact_buffer.h"
 #include "mini_json.h"
 #include "utils/uri/url.h"
 
@@ -27,11 +26,21 @@ const std::string kDataDir = std::string(ZPD_SHARED_DIR) + "/conformance/url";
 // checks its Punycode: each of them is invalid now (test/js/conformance/url.test.mjs gives the
 // reason for each).
 const std::set<std::string> kDecodedPunycodeFails = {
-    "http://a.b.c.xn--pokxncvks", "http://10.0.0.xn--pokxncvks", "http://a.b.c.XN--pokxncvks",
-    "http://a.b.c.Xn--pokxncvks", "http://10.0.0.XN--pokxncvks", "http://10.0.0.xN--pokxncvks",
-    "file://xn--/p",              "https://xn--/",               "xn--a",
-    "xn--a.xn--zca",              "xn--ls8h=",                   "xn--1ug.example",
-    "xn--a-yoc",                  "xn--zn7c.com",                "xn--0.com",
+    "http://a.b.c.xn--pokxncvks",
+    "http://10.0.0.xn--pokxncvks",
+    "http://a.b.c.XN--pokxncvks",
+    "http://a.b.c.Xn--pokxncvks",
+    "http://10.0.0.XN--pokxncvks",
+    "http://10.0.0.xN--pokxncvks",
+    "file://xn--/p",
+    "https://xn--/",
+    "xn--a",
+    "xn--a.xn--zca",
+    "xn--ls8h=",
+    "xn--1ug.example",
+    "xn--a-yoc",
+    "xn--zn7c.com",
+    "xn--0.com",
 };
 
 /// parse_url on a heap copy of exactly the input's size, so sanitizers see over-reads.

@@ -52,7 +52,8 @@ inline ElementRecord make_record(std::string_view content, std::string_view elem
     const auto at = static_cast<std::uint32_t>(element_type.data() - content.data());
     record.element_type = TextRange{at, at + static_cast<std::uint32_t>(element_type.size())};
   }
-  record.name = TextRange{static_cast<std::uint32_t>(name.begin), static_cast<std::uint32_t>(name.end)};
+  record.name =
+      TextRange{static_cast<std::uint32_t>(name.begin), static_cast<std::uint32_t>(name.end)};
   record.value =
       TextRange{static_cast<std::uint32_t>(value.begin), static_cast<std::uint32_t>(value.end)};
   if (name.begin <= value.begin) {

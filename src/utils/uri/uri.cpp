@@ -17,8 +17,18 @@ constexpr char kHex[] = "0123456789ABCDEF";
 constexpr bool keeps_byte(unsigned char c) {
   if (c < 0x20 || c >= 0x7F) return false;
   switch (c) {
-    case ' ': case '"': case '#': case '%': case '/': case '<': case '>':
-    case '?': case '\\': case '`': case '{': case '}':
+    case ' ':
+    case '"':
+    case '#':
+    case '%':
+    case '/':
+    case '<':
+    case '>':
+    case '?':
+    case '\\':
+    case '`':
+    case '{':
+    case '}':
       return false;
     default:
       return true;
