@@ -19,15 +19,10 @@ const { ElementJsonFile, ElementJsonFileReference } = require('..');
 const { ResourceIndex, checkCommand } = require('../tooling');
 const { generate } = require('./workspace');
 const { roadWithAddon } = require('./road');
+const { option, median, onePass } = require('./lib/timing');
 
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const at = args.indexOf(name);
-  return at >= 0 ? Number(args[at + 1]) : fallback;
-};
 const ROUNDS = option('--rounds', 7);
 
-const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
 const now = () => process.hrtime.bigint();
 const msSince = (start) => Number(process.hrtime.bigint() - start) / 1e6;
 
@@ -51,17 +46,7 @@ async function race(contenders, rounds) {
 }
 
 /** Nanoseconds per call of `fn(key)` over `keys`, median of several passes. */
-function perCall(fn, keys, passes = 9) {
-  const samples = [];
-  let sink = 0;
-  for (let pass = 0; pass < passes; pass++) {
-    const start = now();
-    for (const key of keys) sink += fn(key).length;
-    samples.push(Number(process.hrtime.bigint() - start) / keys.length);
-  }
-  if (sink < 0) console.log(sink);
-  return median(samples);
-}
+const perCall = (fn, keys, passes = 9) => median(Array.from({ length: passes }, () => onePass(keys, fn)));
 
 /** A workspace with one element file of about `bytes` bytes; returns its index and file objects. */
 function bigFileWorkspace(bytes) {
