@@ -1,6 +1,7 @@
 # Cross compiling for 64-bit Arm Linux with Debian's toolchain (g++-aarch64-linux-gnu).
 # Libraries of the target (multiarch packages such as libicu-dev:arm64) are found under
-# /usr/lib/aarch64-linux-gnu; programs built here run under qemu-aarch64 -L /usr/aarch64-linux-gnu.
+# /usr/lib/aarch64-linux-gnu; programs built here run under qemu-aarch64 with the multiarch arm64 C
+# runtime installed (libstdc++6:arm64).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(ZPD_TRIPLE aarch64-linux-gnu)
@@ -19,4 +20,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${ZPD_TRIPLE}/pkgconfig:/usr/share/pkgconfig)
 
 # Tests run through QEMU's user-mode emulator.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/${ZPD_TRIPLE})
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64)

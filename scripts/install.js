@@ -35,7 +35,7 @@ function missingPrograms() {
   const missing = [];
   if (!compiler) missing.push('a C++20 compiler (g++ 10+ or clang 14+)');
   if (!onPath('cmake')) missing.push('CMake 3.18+');
-  if (!onPath('pkg-config')) missing.push('pkg-config');
+  if (!onPath('pkg-config')) missing.push('pkg-config');  // finds ICU: goes when the build drops ICU
   return missing;
 }
 
