@@ -6,7 +6,7 @@
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { load } = require('./load.js');
+const { load, BUILD_NEEDS } = require('./load.js');
 
 const ROOT = path.join(__dirname, '..');
 /** What building needs from npm, at the versions package.json pins as dev dependencies. */
@@ -33,9 +33,9 @@ function onPath(command) {
 function missingPrograms() {
   const compiler = ['c++', 'g++', 'clang++'].some(onPath) || (process.env.CXX && onPath(process.env.CXX));
   const missing = [];
-  if (!compiler) missing.push('a C++20 compiler (g++ 10+ or clang 14+)');
-  if (!onPath('cmake')) missing.push('CMake 3.18+');
-  if (!onPath('pkg-config')) missing.push('pkg-config');  // finds ICU: goes when the build drops ICU
+  if (!compiler) missing.push(BUILD_NEEDS.compiler);
+  if (!onPath('cmake')) missing.push(BUILD_NEEDS.cmake);
+  if (BUILD_NEEDS.pkgConfig && !onPath('pkg-config')) missing.push(BUILD_NEEDS.pkgConfig);
   return missing;
 }
 
@@ -77,7 +77,7 @@ function build() {
   const missing = missingPrograms();
   if (missing.length > 0) {
     throw new Error(`no prebuilt binary fits ${process.platform}-${process.arch} and building from source needs ` +
-      `${missing.join(', ')}, and the ICU development files (libicu-dev). Install them, then run ` +
+      `${[...missing, ...(BUILD_NEEDS.icu ? [BUILD_NEEDS.icu] : [])].join(', ')}. Install them, then run ` +
       '`npm rebuild zelvo-project-detector`; see "Building from source" in the README.');
   }
   const modules = buildTools();

@@ -8,6 +8,14 @@ const path = require('node:path');
 
 const PACKAGE_ROOT = path.join(__dirname, '..');
 const LOCAL_BUILD = path.join('build', 'Release', 'zelvo_project_detector.node');
+/** What a build from source needs besides Node and npm. */
+const BUILD_NEEDS = {
+  compiler: 'a C++20 compiler (g++ 10+ or clang 14+)',
+  cmake: 'CMake 3.18+',
+  // While the build links ICU; these two entries go when it no longer does.
+  pkgConfig: 'pkg-config',
+  icu: 'the ICU development files (libicu-dev)',
+};
 
 /** The folder of this platform's prebuilt binaries, relative to the package root. */
 function prebuildFolder(platform = process.platform, arch = process.arch) {
@@ -45,9 +53,9 @@ function missingMessage(failures) {
       ? `There is no prebuilt binary for ${platform} in this package and no local build.`
       : 'These files were found but did not load:',
     ...failures.map(({ file, error }) => `  ${file}: ${error.message.split('\n')[0]}`),
-    'Build it from source: install a C++20 compiler (g++ 10+ or clang 14+), CMake 3.18+ and',
-    'the ICU development files (libicu-dev), then run `npm rebuild zelvo-project-detector`',
-    '(needs the npm registry for the build tools). See "Building from source" in the README.',
+    `Build it from source: install ${Object.values(BUILD_NEEDS).join(', ')}, then run`,
+    '`npm rebuild zelvo-project-detector` (it fetches the build tools from the npm registry).',
+    'See "Building from source" in the README.',
   ];
   return lines.join('\n');
 }
@@ -69,4 +77,4 @@ function load(options = {}) {
   throw error;
 }
 
-module.exports = { load, candidates, prebuildFolder, prebuildName, LOCAL_BUILD };
+module.exports = { load, candidates, prebuildFolder, prebuildName, LOCAL_BUILD, BUILD_NEEDS };
