@@ -150,3 +150,18 @@ test('the loader takes the prebuilt binary that loads, else the local build, els
     });
   }
 });
+
+test('the prebuilt check refuses what a prebuilt binary must not be', { skip: process.platform === 'linux' && spawnSync('readelf', ['--version']).status === 0 ? false : 'needs Linux and readelf' }, async (t) => {
+  const libstdcxx = spawnSync('g++', ['-print-file-name=libstdc++.so.6'], { encoding: 'utf8' }).stdout?.trim();
+  const cases = [
+    { name: 'an unstripped build', file: path.join(root, LOCAL_BUILD), expected: [/^is not stripped/], only: true },
+    { name: 'a shared C++ library', file: libstdcxx, expected: [/^needs libgcc_s/, /^exports _Z/, /^does not export napi_register_module_v1/] },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, { skip: c.file && fs.existsSync(c.file) ? false : 'no such file here' }, () => {
+      const found = problems(c.file);
+      for (const pattern of c.expected) assert.ok(found.some((line) => pattern.test(line)), `${pattern} not in ${found.slice(0, 5)}`);
+      if (c.only) assert.equal(found.length, c.expected.length, found.join('\n'));
+    });
+  }
+});
