@@ -19,8 +19,12 @@ const npmCli = process.env.npm_execpath?.endsWith('.js')
   : fs.realpathSync(spawnSync('sh', ['-c', 'command -v npm'], { encoding: 'utf8' }).stdout.trim());
 const PACKAGE = 'zelvo-project-detector';
 
+/** This process's environment without a preloaded sanitizer runtime: the packing and building
+ *  tools started here are not what is under test. */
+const { LD_PRELOAD, ...hostEnv } = process.env;
+
 function run(command, args, options = {}) {
-  const result = spawnSync(command, args, { encoding: 'utf8', maxBuffer: 64 << 20, ...options });
+  const result = spawnSync(command, args, { encoding: 'utf8', maxBuffer: 64 << 20, env: hostEnv, ...options });
   return { ok: result.status === 0, stdout: result.stdout ?? '', output: `${result.stdout ?? ''}${result.stderr ?? ''}` };
 }
 
@@ -46,7 +50,7 @@ function npm(args, cwd, env) {
 /** Packs the package into `scratch`; with `prebuilt`, a freshly built binary for this machine
  *  is added to the packed files first. Returns the tarball's path. */
 function pack(scratch, prebuilt) {
-  const first = npm(['pack', '--ignore-scripts', '--json', '--pack-destination', scratch], root, process.env);
+  const first = npm(['pack', '--ignore-scripts', '--json', '--pack-destination', scratch], root, hostEnv);
   assert.ok(first.ok, first.output);
   const tarball = path.join(scratch, JSON.parse(first.stdout)[0].filename);
   const staging = path.join(scratch, prebuilt ? 'pack-with-prebuilt' : 'pack-source-only');
@@ -61,7 +65,7 @@ function pack(scratch, prebuilt) {
     assert.ok(built.ok, built.output);
   }
   // Packed again from the staged folder: only what "files" names survives.
-  const second = npm(['pack', '--ignore-scripts', '--json', '--pack-destination', staging], packageDir, process.env);
+  const second = npm(['pack', '--ignore-scripts', '--json', '--pack-destination', staging], packageDir, hostEnv);
   assert.ok(second.ok, second.output);
   return path.join(staging, JSON.parse(second.stdout)[0].filename);
 }
@@ -87,7 +91,7 @@ test('a packed prebuilt binary installs and runs without a compiler', { skip: ha
   const env = bareEnvironment(scratch);
   const workspace = path.join(scratch, 'workspace');
   fs.cpSync(path.join(root, 'examples/workspace'), workspace, { recursive: true });
-  const expected = scan(path.join(root, 'bin/zelvo-scan.js'), workspace, process.env);
+  const expected = scan(path.join(root, 'bin/zelvo-scan.js'), workspace, hostEnv);
   const references = expected.projects.flatMap((p) => p.modules).flatMap((m) => m.products).flatMap((p) => p.resources)
     .flatMap((r) => r.directories).flatMap((d) => d.elementFiles).flatMap((f) => f.references);
   assert.ok(references.length > 0, 'the example workspace reaches no reference');
