@@ -6,7 +6,7 @@
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { load, BUILD_NEEDS } = require('./load.js');
+const { load, prebuildFolder, BUILD_NEEDS } = require('./load.js');
 
 const ROOT = path.join(__dirname, '..');
 /** What building needs from npm, at the versions package.json pins as dev dependencies. */
@@ -73,7 +73,7 @@ function buildTools() {
   return modules;
 }
 
-function build() {
+function build(forced) {
   const missing = missingPrograms();
   if (missing.length > 0) {
     throw new Error(`no prebuilt binary fits ${process.platform}-${process.arch} and building from source needs ` +
@@ -89,12 +89,17 @@ function build() {
   if (result.status !== 0) {
     throw new Error('the build from source failed (see the output above and "Building from source" in the README)');
   }
+  // The fetched tools are needed only for this build.
+  fs.rmSync(path.join(ROOT, 'build-tools'), { recursive: true, force: true });
+  // Asked for a build from source: the prebuilt binary would otherwise still load first.
+  if (forced) fs.rmSync(path.join(ROOT, prebuildFolder()), { recursive: true, force: true });
   load();
 }
 
 function main() {
-  if (process.env.npm_config_build_from_source !== 'true' && prebuiltLoads()) return;
-  build();
+  const forced = process.env.npm_config_build_from_source === 'true';
+  if (!forced && prebuiltLoads()) return;
+  build(forced);
 }
 
 if (require.main === module) {

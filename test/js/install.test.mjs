@@ -75,7 +75,8 @@ function install(scratch, name, tarball, env, extra = []) {
   const consumer = path.join(scratch, name);
   fs.mkdirSync(consumer);
   fs.writeFileSync(path.join(consumer, 'package.json'), JSON.stringify({ name, version: '1.0.0', private: true }));
-  return { consumer, result: npm(['install', '--offline', ...extra, tarball], consumer, env) };
+  const mode = extra.includes('--prefer-offline') ? [] : ['--offline'];
+  return { consumer, result: npm(['install', ...mode, ...extra, tarball], consumer, env) };
 }
 
 /** The model zelvo-scan prints for `workspace`, every level down to the references. */
@@ -109,6 +110,19 @@ test('a packed prebuilt binary installs and runs without a compiler', { skip: ha
       assert.deepEqual(scan(path.join(packageDir, 'bin/zelvo-scan.js'), workspace, env), expected);
     });
   }
+
+  await t.test('--build-from-source fetches the build tools, builds, and the local build loads', () => {
+    // The ordinary PATH, with the compiler; the build tools come from the npm registry.
+    const { consumer, result } = install(scratch, 'from-source', tarball, hostEnv, ['--build-from-source', '--prefer-offline']);
+    assert.ok(result.ok, result.output);
+    const installed = fs.readdirSync(path.join(consumer, 'node_modules')).filter((entry) => !entry.startsWith('.'));
+    assert.deepEqual(installed, [PACKAGE]);
+    const packageDir = path.join(consumer, 'node_modules', PACKAGE);
+    assert.ok(fs.existsSync(path.join(packageDir, LOCAL_BUILD)), 'nothing was built');
+    assert.equal(fs.existsSync(path.join(packageDir, prebuildFolder())), false, 'the prebuilt binary would still load first');
+    assert.equal(fs.existsSync(path.join(packageDir, 'build-tools')), false, 'the build tools were left behind');
+    assert.deepEqual(scan(path.join(packageDir, 'bin/zelvo-scan.js'), workspace, env), expected);
+  });
 
   await t.test('without a prebuilt binary the install says what to do', () => {
     const sourceOnly = pack(scratch, false);
