@@ -28,18 +28,7 @@ unsigned char type_of_mode(mode_t mode) {
   }
 }
 
-FileType file_type_of_mode(mode_t mode) {
-  switch (mode & S_IFMT) {
-    case S_IFREG:
-      return FileType::Regular;
-    case S_IFDIR:
-      return FileType::Directory;
-    case S_IFLNK:
-      return FileType::Symlink;
-    default:
-      return FileType::Other;
-  }
-}
+FileType file_type_of_mode(mode_t mode) { return file_type_of_type(type_of_mode(mode)); }
 
 FileType file_type_of_type(unsigned char type) {
   switch (type) {
