@@ -42,6 +42,9 @@ function buildNative() {
   const fsSources = fs.readdirSync(path.join(SOURCE_DIR, 'src/utils/fs'))
     .filter((f) => f.endsWith('.cpp') || f.endsWith('.h'))
     .map((f) => path.join(SOURCE_DIR, 'src/utils/fs', f));
+  // The folder listing's back end, as CMake picks it on Linux, and the UTF-8 check the reader uses.
+  fsSources.push(path.join(SOURCE_DIR, 'src/utils/fs/backend/getdents64.cpp'),
+    path.join(SOURCE_DIR, 'src/utils/unicode/utf8.cpp'));
   const sources = [path.join(__dirname, 'walk_floor.c'), path.join(__dirname, 'walk_native.cpp'), ...fsSources];
   const hash = crypto.createHash('sha256');
   for (const s of sources) hash.update(s).update(fs.readFileSync(s));

@@ -3,7 +3,9 @@
 // "build-profile.json5", then read each kept file fully. Like walk_floor.c, walks `repeat` times
 // (default 2), times the last walk and its reads only, and prints one JSON line. Built by
 // bench/walk.js:
-//   c++ -O2 -std=c++20 -Isrc bench/walk_native.cpp src/utils/fs/*.cpp -o walk_native
+//   c++ -O2 -std=c++20 -Isrc bench/walk_native.cpp src/utils/fs/*.cpp src/utils/fs/backend/getdents64.cpp \
+//     src/utils/unicode/utf8.cpp \
+//     -o walk_native
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
