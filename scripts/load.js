@@ -66,6 +66,10 @@ function load(options = {}) {
     try {
       return require(file);
     } catch (error) {
+      // A binary that the system loaded but whose registration failed is not a missing binary:
+      // its own error is the answer, unchanged. Only a file that cannot be loaded at all (another
+      // platform's, a broken one) lets the next candidate try.
+      if (error?.code !== 'ERR_DLOPEN_FAILED') throw error;
       failures.push({ file, error });
     }
   }
