@@ -1,4 +1,5 @@
 'use strict';
 
-// The compiled add-on's exports, unchanged: the eleven classes and QualifierType.
-module.exports = require('./build/Release/zelvo_project_detector.node');
+// The compiled add-on's exports, unchanged: the eleven classes and QualifierType. The prebuilt
+// binary for this platform loads when the package has one, else the local build.
+module.exports = require('./scripts/load.js').load();

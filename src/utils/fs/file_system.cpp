@@ -12,7 +12,7 @@
 #include <memory>
 #include <new>
 
-#include "utils/fs/linux_dirent.h"
+#include "utils/fs/dir_listing.h"
 #include "utils/unicode/utf8.h"
 
 namespace zelvo_project_detector::utils::fs {
@@ -90,13 +90,13 @@ ssize_t read_some(int fd, char* buffer, std::size_t size) {
 std::optional<FileType> stat_type(const std::string& path) {
   struct stat st;
   if (!is_usable_path(path) || ::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return linux_dirent::file_type_of_mode(st.st_mode);
+  return listing::file_type_of_mode(st.st_mode);
 }
 
 std::optional<FileType> lstat_type(const std::string& path) {
   struct stat st;
   if (!is_usable_path(path) || ::lstat(path.c_str(), &st) != 0) return std::nullopt;
-  return linux_dirent::file_type_of_mode(st.st_mode);
+  return listing::file_type_of_mode(st.st_mode);
 }
 
 std::optional<Directory> Directory::open(const std::string& path) {
@@ -106,30 +106,26 @@ std::optional<Directory> Directory::open(const std::string& path) {
   return Directory(fd);
 }
 
-Directory::~Directory() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 std::optional<std::vector<DirEntry>> Directory::entries() const {
   std::unique_ptr<char[]> buffer(new char[kListingBufferSize]);
   std::vector<DirEntry> entries;
   for (;;) {
-    long filled = linux_dirent::read_records(fd_, buffer.get(), kListingBufferSize);
+    long filled = listing_.read(buffer.get(), kListingBufferSize);
     if (filled < 0) return std::nullopt;
     if (filled == 0) return entries;
     std::size_t pos = 0;
-    while (std::size_t length = linux_dirent::record_length(buffer.get() + pos, filled - pos)) {
+    while (std::size_t length = listing::record_length(buffer.get() + pos, filled - pos)) {
       const char* record = buffer.get() + pos;
       pos += length;
-      const char* name = record + linux_dirent::kNameOffset;
-      if (linux_dirent::is_dot_or_dot_dot(name)) continue;
-      unsigned char type = static_cast<unsigned char>(record[linux_dirent::kTypeOffset]);
-      if (type == DT_UNKNOWN) {
+      const char* name = record + listing::kNameOffset;
+      if (listing::is_dot_or_dot_dot(name)) continue;
+      unsigned char type = static_cast<unsigned char>(record[listing::kTypeOffset]);
+      if (type == listing::kTypeUnknown) {
         struct stat st;
-        if (::fstatat(fd_, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        entries.push_back({name, linux_dirent::file_type_of_mode(st.st_mode)});
+        if (::fstatat(listing_.fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        entries.push_back({name, listing::file_type_of_mode(st.st_mode)});
       } else {
-        entries.push_back({name, linux_dirent::file_type_of_dirent_type(type)});
+        entries.push_back({name, listing::file_type_of_type(type)});
       }
     }
   }
@@ -184,7 +180,7 @@ std::string read_text_file(const std::string& path) { return text_or_empty(read_
 
 RegularFileRead Directory::read_if_regular(const std::string& name) const {
   if (name.find('/') != std::string::npos) return {};
-  return read_if_regular_at(fd_, name, true);
+  return read_if_regular_at(listing_.fd(), name, true);
 }
 
 namespace {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "utils/fs/dir_listing.h"
+
 namespace zelvo_project_detector::utils::fs {
 
 /// The kind of a file-system entry; `Other` covers FIFOs, sockets and devices.
@@ -52,10 +54,10 @@ class Directory {
  public:
   /// The folder at `path`, or nothing when it cannot be opened as a folder.
   static std::optional<Directory> open(const std::string& path);
-  Directory(Directory&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  Directory(Directory&& other) noexcept = default;
   Directory& operator=(Directory&&) = delete;
   Directory(const Directory&) = delete;
-  ~Directory();
+  ~Directory() = default;
 
   /// The entries, as list_directory gives them; nothing when the listing fails.
   std::optional<std::vector<DirEntry>> entries() const;
@@ -63,8 +65,9 @@ class Directory {
   RegularFileRead read_if_regular(const std::string& name) const;
 
  private:
-  explicit Directory(int fd) : fd_(fd) {}
-  int fd_;
+  explicit Directory(int fd) : listing_(fd) {}
+  /// Mutable: reading the listing moves its position, as reading a file does.
+  mutable listing::Stream listing_;
 };
 
 /// What read_if_regular found: whether the path is a regular file (links followed) and, when it

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "utils/fs/linux_dirent.h"
+#include "utils/fs/dir_listing.h"
 
 namespace zelvo_project_detector::utils::fs {
 
@@ -32,8 +32,7 @@ WalkCursor::~WalkCursor() { close_all(); }
 void WalkCursor::close_all() {
   for (std::size_t i = 0; i < depth_; ++i) {
     Frame& frame = frames_[i];
-    if (frame.fd >= 0) ::close(frame.fd);
-    frame.fd = -1;
+    frame.listing.close();
     if (frame.slot >= 0) buffer_used_[frame.slot] = false;
     frame.slot = -1;
     frame.rest.clear();
@@ -60,7 +59,7 @@ bool WalkCursor::start(const std::string& root, WalkEntry& entry) {
     std::size_t name_begin = slash == std::string::npos ? 0 : slash + 1;
     name = name.substr(name_begin, name_end + 1 - name_begin);
   }
-  entry = {path_, name, linux_dirent::file_type_of_mode(st.st_mode)};
+  entry = {path_, name, listing::file_type_of_mode(st.st_mode)};
   last_inode_ = st.st_ino;
   last_ = Last::kRoot;
   return true;
@@ -71,9 +70,8 @@ bool WalkCursor::next(WalkEntry& entry) {
   while (depth_ > 0) {
     Frame& frame = frames_[depth_ - 1];
     if (frame.pos == frame.len) {
-      long filled = frame.slot < 0 ? 0
-                                   : linux_dirent::read_records(
-                                         frame.fd, buffers_[frame.slot].get(), kBufferSize);
+      long filled =
+          frame.slot < 0 ? 0 : frame.listing.read(buffers_[frame.slot].get(), kBufferSize);
       if (filled <= 0) {
         pop();
         continue;
@@ -82,20 +80,20 @@ bool WalkCursor::next(WalkEntry& entry) {
       frame.len = static_cast<std::size_t>(filled);
     }
     const char* record = records(frame) + frame.pos;
-    std::size_t length = linux_dirent::record_length(record, frame.len - frame.pos);
+    std::size_t length = listing::record_length(record, frame.len - frame.pos);
     if (length == 0) {
       frame.pos = frame.len;
       continue;
     }
     frame.pos += length;
-    const char* name = record + linux_dirent::kNameOffset;
-    if (linux_dirent::is_dot_or_dot_dot(name)) continue;
-    unsigned char type = static_cast<unsigned char>(record[linux_dirent::kTypeOffset]);
-    if (type == DT_UNKNOWN) {
+    const char* name = record + listing::kNameOffset;
+    if (listing::is_dot_or_dot_dot(name)) continue;
+    unsigned char type = static_cast<unsigned char>(record[listing::kTypeOffset]);
+    if (type == listing::kTypeUnknown) {
       // Records kept in memory were resolved before their handle closed, so fd is open here.
       struct stat st;
-      if (::fstatat(frame.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      type = linux_dirent::dirent_type_of_mode(st.st_mode);
+      if (::fstatat(frame.listing.fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      type = listing::type_of_mode(st.st_mode);
     } else if (type == kVanished) {
       continue;
     }
@@ -103,8 +101,8 @@ bool WalkCursor::next(WalkEntry& entry) {
     path_.resize(frame.prefix_len);
     path_.append(name, name_len);
     std::string_view path = path_;
-    entry = {path, path.substr(frame.prefix_len), linux_dirent::file_type_of_dirent_type(type)};
-    last_inode_ = linux_dirent::record_inode(record);
+    entry = {path, path.substr(frame.prefix_len), listing::file_type_of_type(type)};
+    last_inode_ = listing::record_inode(record);
     last_ = Last::kChild;
     return true;
   }
@@ -122,13 +120,13 @@ void WalkCursor::descend() {
   if (last != Last::kChild) return;
   if (!regain_parent_handle()) return;
   const Frame& parent = frames_[depth_ - 1];
-  int fd = ::openat(parent.fd, path_.c_str() + parent.prefix_len, kChildFlags);
+  int fd = ::openat(parent.listing.fd(), path_.c_str() + parent.prefix_len, kChildFlags);
   if (fd >= 0) push(fd, last_inode_);
 }
 
 bool WalkCursor::regain_parent_handle() {
   const Frame& parent = frames_[depth_ - 1];
-  if (parent.fd < 0 && !(ladder_fd_ >= 0 && climb_ladder()) && !reopen_from_root()) return false;
+  if (parent.listing.fd() < 0 && !(ladder_fd_ >= 0 && climb_ladder()) && !reopen_from_root()) return false;
   reserve_handles(1);
   return true;
 }
@@ -136,7 +134,7 @@ bool WalkCursor::regain_parent_handle() {
 RegularFileRead WalkCursor::read_last_if_regular() {
   if (last_ != Last::kChild || !regain_parent_handle()) return {};
   const Frame& parent = frames_[depth_ - 1];
-  return read_if_regular_at(parent.fd, path_.c_str() + parent.prefix_len, false);
+  return read_if_regular_at(parent.listing.fd(), path_.c_str() + parent.prefix_len, false);
 }
 
 const char* WalkCursor::records(const Frame& frame) const {
@@ -146,7 +144,7 @@ const char* WalkCursor::records(const Frame& frame) const {
 void WalkCursor::push(int fd, std::uint64_t inode) {
   if (frames_.size() == depth_) frames_.emplace_back();
   Frame& frame = frames_[depth_];
-  frame.fd = fd;
+  frame.listing = listing::Stream(fd);
   frame.slot = acquire_buffer();
   frame.dir_len = path_.size();
   // A root given as "/" or "a/" already ends in the separator.
@@ -163,16 +161,17 @@ void WalkCursor::pop() {
   Frame& frame = frames_[depth_ - 1];
   // The handle of the folder being left, or the ladder below it, is the way back up to a parent
   // that gave up its own handle; otherwise it is closed.
+  const bool parent_has_handle = depth_ == 1 || frames_[depth_ - 2].listing.fd() >= 0;
   int up = -1;
   std::size_t levels = 0;
-  if (frame.fd >= 0) {
-    up = frame.fd;
+  if (frame.listing.fd() >= 0) {
+    if (!parent_has_handle) up = frame.listing.release();
     levels = 1;
   } else if (ladder_fd_ >= 0) {
     up = ladder_fd_;
     levels = ladder_levels_ + 1;
   }
-  frame.fd = -1;
+  frame.listing.close();
   ladder_fd_ = -1;
   if (frame.slot >= 0) buffer_used_[frame.slot] = false;
   frame.slot = -1;
@@ -180,7 +179,7 @@ void WalkCursor::pop() {
   --depth_;
   if (first_open_ > depth_) first_open_ = depth_;
   if (up < 0) return;
-  if (depth_ == 0 || frames_[depth_ - 1].fd >= 0) {
+  if (parent_has_handle) {
     ::close(up);
     return;
   }
@@ -202,22 +201,22 @@ void WalkCursor::give_up_oldest_handle() {
     char* buffer = buffers_[frame.slot].get();
     frame.rest.assign(buffer + frame.pos, frame.len - frame.pos);
     for (;;) {
-      long filled = linux_dirent::read_records(frame.fd, buffer, kBufferSize);
+      long filled = frame.listing.read(buffer, kBufferSize);
       if (filled <= 0) break;
       frame.rest.append(buffer, static_cast<std::size_t>(filled));
     }
     // Types the listing did not give must be learnt now, while the folder is still at hand.
     std::size_t pos = 0;
     while (std::size_t length =
-               linux_dirent::record_length(frame.rest.data() + pos, frame.rest.size() - pos)) {
+               listing::record_length(frame.rest.data() + pos, frame.rest.size() - pos)) {
       char* record = frame.rest.data() + pos;
       pos += length;
-      char& type = record[linux_dirent::kTypeOffset];
-      if (static_cast<unsigned char>(type) != DT_UNKNOWN) continue;
+      char& type = record[listing::kTypeOffset];
+      if (static_cast<unsigned char>(type) != listing::kTypeUnknown) continue;
       struct stat st;
-      const char* name = record + linux_dirent::kNameOffset;
-      type = static_cast<char>(::fstatat(frame.fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0
-                                   ? linux_dirent::dirent_type_of_mode(st.st_mode)
+      const char* name = record + listing::kNameOffset;
+      type = static_cast<char>(::fstatat(frame.listing.fd(), name, &st, AT_SYMLINK_NOFOLLOW) == 0
+                                   ? listing::type_of_mode(st.st_mode)
                                    : kVanished);
     }
     buffer_used_[frame.slot] = false;
@@ -225,8 +224,7 @@ void WalkCursor::give_up_oldest_handle() {
     frame.pos = 0;
     frame.len = frame.rest.size();
   }
-  ::close(frame.fd);
-  frame.fd = -1;
+  frame.listing.close();
 }
 
 bool WalkCursor::climb_ladder() {
@@ -246,7 +244,7 @@ bool WalkCursor::climb_ladder() {
     ::close(fd);
     return false;
   }
-  frames_[depth_ - 1].fd = fd;
+  frames_[depth_ - 1].listing = listing::Stream(fd);
   first_open_ = depth_ - 1;
   return true;
 }
@@ -267,7 +265,7 @@ bool WalkCursor::reopen_from_root() {
     fd = next;
   }
   if (fd < 0) return false;
-  frames_[target].fd = fd;
+  frames_[target].listing = listing::Stream(fd);
   first_open_ = target;
   return true;
 }

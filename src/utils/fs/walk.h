@@ -57,10 +57,10 @@ class WalkCursor {
   RegularFileRead read_last_if_regular();
 
  private:
-  /// One folder being listed. While `slot` names a buffer, the listing comes from `fd`;
+  /// One folder being listed. While `slot` names a buffer, the records come from `listing`;
   /// after the folder gave up its reading handle, the unread records sit in `rest`.
   struct Frame {
-    int fd = -1;
+    listing::Stream listing;
     int slot = -1;
     std::size_t dir_len = 0;
     std::size_t prefix_len = 0;
