@@ -15,7 +15,9 @@ const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { ElementJsonFile, ElementJsonFileReference } = require('..');
+const model = require('..');
+
+const { ElementJsonFile, ElementJsonFileReference } = model;
 const { ResourceIndex, checkCommand } = require('../tooling');
 const { generate } = require('./workspace');
 const { roadWithAddon } = require('./road');
@@ -45,6 +47,23 @@ async function race(contenders, rounds) {
   return Object.fromEntries(Object.entries(times).map(([name, values]) => [name, median(values)]));
 }
 
+/**
+ * Median milliseconds per call of each contender, called back to back in passes of `calls`, the
+ * passes alternating between contenders: as an editor's saves come, without a collection forced
+ * before each.
+ */
+async function backToBack(contenders, passes, calls = 20) {
+  const inputs = Array.from({ length: calls }, () => []);
+  const times = Object.fromEntries(Object.keys(contenders).map((name) => [name, []]));
+  for (let pass = 0; pass < passes; pass++) {
+    for (const [name, fn] of Object.entries(contenders)) {
+      await new Promise((resolve) => setImmediate(resolve));
+      times[name].push(onePass(inputs, () => (fn(), [])) / 1e6);
+    }
+  }
+  return Object.fromEntries(Object.entries(times).map(([name, values]) => [name, median(values)]));
+}
+
 /** Nanoseconds per call of `fn(key)` over `keys`, median of several passes. */
 const perCall = (fn, keys, passes = 9) => median(Array.from({ length: passes }, () => onePass(keys, fn)));
 
@@ -69,7 +88,6 @@ function bigFileWorkspace(bytes) {
 
 /** Every entry through the model's own getters, per element file path, roots taken once. */
 function entriesByGetters(dir) {
-  const model = require('..');
   const byPath = new Map();
   const roots = new Set();
   const detector = model.ProjectDetector.create(model.Uri.file(dir).toString());
@@ -178,18 +196,17 @@ async function main() {
 
   // refresh of an ordinary element file of the large index, whose keys have many definitions.
   const ordinary = index.files().find((uri) => uri.endsWith('/base/element/string.json'));
-  const ordinaryTimes = await race({ refresh: () => index.refresh(ordinary) }, 21);
+  const ordinaryTimes = await backToBack({ refresh: () => index.refresh(ordinary) }, 11);
   const ordinaryEntries = index.toJSON().files.find((file) => file.uri === ordinary).records.length;
   console.log(`  refresh of an ordinary element file (${ordinaryEntries} entries) of the large index: ${ordinaryTimes.refresh.toFixed(2)} ms`);
 
   // refresh of a 100 KB element file against a bare reload and extraction of it.
   const fixture = bigFileWorkspace(100 * 1024);
   const bigIndex = ResourceIndex.build(fixture.dir);
-  const [project] = require('..').Project.findAll(require('..').ProjectDetector.create(require('..').Uri.file(fixture.dir).toString()));
-  const model = require('..');
+  const [project] = model.Project.findAll(model.ProjectDetector.create(model.Uri.file(fixture.dir).toString()));
   const [resource] = model.Resource.findAll(model.Product.findAll(model.Module.findAll(project)[0])[0]);
   const [file] = ElementJsonFile.findAll(model.ElementDirectory.from(model.ResourceDirectory.findAll(resource)[0]));
-  const refreshTimes = await race({
+  const refreshTimes = await backToBack({
     bare: () => {
       ElementJsonFile.reload(file);
       ElementJsonFileReference.findAll(file);
