@@ -92,7 +92,9 @@ test('a packed prebuilt binary installs and runs without a compiler', { skip: ha
   const env = bareEnvironment(scratch);
   const workspace = path.join(scratch, 'workspace');
   fs.cpSync(path.join(root, 'examples/workspace'), workspace, { recursive: true });
-  const expected = scan(path.join(root, 'bin/zelvo-scan.js'), workspace, hostEnv);
+  // The checkout's own build, in this process's environment (under the sanitizer run it needs the
+  // preloaded runtime); the installed copies below run with nothing but node and sh.
+  const expected = scan(path.join(root, 'bin/zelvo-scan.js'), workspace, process.env);
   const references = expected.projects.flatMap((p) => p.modules).flatMap((m) => m.products).flatMap((p) => p.resources)
     .flatMap((r) => r.directories).flatMap((d) => d.elementFiles).flatMap((f) => f.references);
   assert.ok(references.length > 0, 'the example workspace reaches no reference');
@@ -176,8 +178,10 @@ test('the prebuilt check refuses what a prebuilt binary must not be', { skip: pr
     { name: 'a shared C++ library', file: libstdcxx, expected: [/^needs libgcc_s/, /^exports _Z/, /^does not export napi_register_module_v1/] },
   ];
   for (const c of cases) {
-    await t.test(c.name, { skip: c.file && fs.existsSync(c.file) ? false : 'no such file here' }, () => {
+    await t.test(c.name, { skip: c.file && fs.existsSync(c.file) ? false : 'no such file here' }, (st) => {
       const found = problems(c.file);
+      // The sanitizer run's local build needs the sanitizer runtimes: it is no release binary.
+      if (c.only && found.some((line) => /^needs libasan/.test(line))) return st.skip('the local build is the sanitizer build');
       for (const pattern of c.expected) assert.ok(found.some((line) => pattern.test(line)), `${pattern} not in ${found.slice(0, 5)}`);
       if (c.only) assert.equal(found.length, c.expected.length, found.join('\n'));
     });
