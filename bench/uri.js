@@ -11,23 +11,11 @@
 // below Uri.parse of the same URL.
 
 const { Uri } = require('..');
+const { option, makeRandom, paired } = require('./lib/timing.js');
 
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const at = args.indexOf(name);
-  return at >= 0 ? Number(args[at + 1]) : fallback;
-};
 const ROUNDS = option('--rounds', 15);
 const SIZE = option('--size', 4000);
 
-// A deterministic PRNG, so that every run measures the same corpus.
-function makeRandom(seed) {
-  let state = seed >>> 0;
-  return () => {
-    state = (state * 1664525 + 1013904223) >>> 0;
-    return state / 4294967296;
-  };
-}
 const random = makeRandom(0x5eed);
 const pick = (list) => list[Math.floor(random() * list.length)];
 const int = (limit) => Math.floor(random() * limit);
@@ -83,37 +71,6 @@ function mixedCorpus(size) {
   return corpus;
 }
 
-// --- timing -----------------------------------------------------------------------------------
-
-/** The time per call of `body` over `inputs`, in nanoseconds, for one pass. */
-function onePass(inputs, body) {
-  let sink = 0;
-  const start = process.hrtime.bigint();
-  for (const input of inputs) sink += body(input).length;
-  const elapsed = Number(process.hrtime.bigint() - start) / inputs.length;
-  return sink === -1 ? 0 : elapsed;
-}
-
-const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
-
-/** Medians over ROUNDS of two contenders measured in alternate passes, so that drift on a shared
- *  machine touches both alike. Between passes the event loop turns, so that finalizers of the
- *  objects dropped meanwhile run, as they do in any program that is not one synchronous loop. */
-async function paired(a, b) {
-  for (let i = 0; i < 3; i++) {
-    onePass(...a);
-    onePass(...b);
-  }
-  const times = [[], []];
-  for (let round = 0; round < ROUNDS; round++) {
-    for (const [k, contender] of [a, b].entries()) {
-      await new Promise((resolve) => setImmediate(resolve));
-      times[k].push(onePass(...contender));
-    }
-  }
-  return times.map(median);
-}
-
 const nodeHref = (s) => (URL.canParse(s) ? new URL(s).href : 'file:///');
 const oursHref = (s) => Uri.parse(s).toString();
 // Every accessor once, joined so that each result is used.
@@ -139,10 +96,10 @@ for (let i = 0; i < paths.length; i++) {
 }
 
 async function main() {
-const [node, ours] = await paired([corpus, nodeHref], [corpus, oursHref]);
-const [nodeEvery, oursEvery] = await paired([corpus, nodeAll], [corpus, oursAll]);
+const [node, ours] = await paired([[corpus, nodeHref], [corpus, oursHref]], ROUNDS);
+const [nodeEvery, oursEvery] = await paired([[corpus, nodeAll], [corpus, oursAll]], ROUNDS);
 // Uri.file and Uri.parse build the same kind of object; .path() keeps both honest.
-const [file, parse] = await paired([paths, (p) => Uri.file(p).path()], [fileUrls, (u) => Uri.parse(u).path()]);
+const [file, parse] = await paired([[paths, (p) => Uri.file(p).path()], [fileUrls, (u) => Uri.parse(u).path()]], ROUNDS);
 
 const ns = (value) => `${value.toFixed(0).padStart(6)} ns`;
 console.log(`mixed corpus: ${corpus.length} strings (${differ} where Node's URL serializes differently)`);

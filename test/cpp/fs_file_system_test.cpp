@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "temp_folder.h"
 #include "unprivileged.h"
 #include "utils/fs/file_system.h"
 
@@ -29,9 +30,8 @@ namespace {
 class FileSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = std::filesystem::temp_directory_path() / "zpd-fs-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = make_temp_folder("zpd-fs-");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override {
     std::error_code ignored;

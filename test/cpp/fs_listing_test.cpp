@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "temp_folder.h"
 #include "utils/fs/dir_listing.h"
 
 namespace listing = zelvo_project_detector::utils::fs::listing;
@@ -30,9 +31,8 @@ struct Record {
 class ListingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = std::filesystem::temp_directory_path() / "zpd-listing-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = make_temp_folder("zpd-listing-");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override {
     if (socket_ >= 0) ::close(socket_);

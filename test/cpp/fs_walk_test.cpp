@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "temp_folder.h"
 #include "unprivileged.h"
 #include "utils/fs/walk.h"
 
@@ -160,9 +161,8 @@ void expect_pre_order(const std::vector<Seen>& seen) {
 class WalkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = std::filesystem::temp_directory_path() / "zpd-walk-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = make_temp_folder("zpd-walk-");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override { remove_tree(dir_); }
 

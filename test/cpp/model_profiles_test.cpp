@@ -11,6 +11,7 @@
 #include "module/module.h"
 #include "product/product.h"
 #include "project/project.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -22,9 +23,8 @@ using model::utils::json::to_json;
 class ProfilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = std::filesystem::temp_directory_path() / "zpd-model-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = make_temp_folder("zpd-model-");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
   void write(const std::string& relative, const std::string& content) const {
