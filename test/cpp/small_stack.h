@@ -4,15 +4,20 @@
 // input overflows at once instead of passing on the main thread's generous stack.
 
 #include <pthread.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 
 namespace zpd_test {
 
-/// Runs `body` to its end on a new thread whose stack is `stack_bytes`; false when no such
+/// Runs `body` to its end on a new thread whose stack is `stack_bytes`, or the system's least
+/// thread stack where that is larger (16 KiB on x86-64, 128 KiB on arm64); false when no such
 /// thread could be made.
 inline bool run_on_small_stack(std::size_t stack_bytes, const std::function<void()>& body) {
+  const long least = ::sysconf(_SC_THREAD_STACK_MIN);
+  if (least > 0) stack_bytes = std::max(stack_bytes, static_cast<std::size_t>(least));
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) != 0) return false;
   bool ok = pthread_attr_setstacksize(&attributes, stack_bytes) == 0;
