@@ -11,6 +11,7 @@ const {
   ProjectDetector, Project, Module, Product, Resource, ResourceDirectory, ElementDirectory,
   ElementJsonFile, ElementJsonFileReference, Uri,
 } = require('..');
+const { describeQualifiers } = require('../tooling/format.js');
 
 const NAME = 'zelvo-scan';
 
@@ -87,11 +88,6 @@ const located = (uri) => ({ uri: uri.toString(), fsPath: uri.fsPath() });
 
 /** The last component of a location, decoded. */
 const nameOf = (uri) => path.posix.basename(uri.fsPath()) || Uri.basename(uri);
-
-function describeQualifiers(qualifiers) {
-  if (typeof qualifiers === 'string') return qualifiers;
-  return qualifiers.map((q) => `${q.qualifier_type}=${q.qualifier_value}`).join(' ');
-}
 
 function describeReference(ref) {
   return {
