@@ -36,6 +36,9 @@ enum Slot : std::uint8_t {
   kHrefUnits,   // where the serialization ends in the text handed to the script
   kOther = 16,  // the second Uri's numbers, for isEqual
 };
+// The class script below reads and writes these slots by number (0 to 12, 13, 16, 32 in all).
+static_assert(kSchemeEnd == 0 && kShape == 12 && kHrefUnits == 13 && kOther == 16,
+              "the slots the class script uses by number");
 
 constexpr char kScript[] = R"js((function (prototype, fail, natives) {
   'use strict';
